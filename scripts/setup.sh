@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (only what is missing), then
+# configures and builds into build/. Quiet when everything is in place.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  cmake ninja-build g++ qt6-base-dev libgl-dev   # build
+  libboost-math-dev                             # reference t distribution in tests
+  xvfb xdotool x11-utils fonts-liberation       # real-window tests; Courier New's metric twin
+  cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
+  locales                                       # an Italian locale for the comma tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ ! -f build/build.ninja ]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build -- --quiet

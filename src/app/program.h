@@ -1,0 +1,15 @@
+#pragma once
+// The program-wide strings and the exit confirmation, shared by both windows.
+
+#include <string>
+
+// "NALF_it.EXE: Vorpel" once start-up has set it.
+extern std::string ProgramTitle;
+// "nalf_it.txt": the data file's bare name.
+extern std::string DataFileName;
+
+// Sets ProgramTitle and DataFileName, in this order.
+void SetProgramStrings();
+
+// Asks "Uscita dal programma?"; Yes asks the application to terminate.
+void ConfirmExit();

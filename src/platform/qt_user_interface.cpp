@@ -1,0 +1,78 @@
+#include "platform/qt_user_interface.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace platform {
+
+namespace {
+
+// Message texts break lines with a lone CR; the box breaks them with LF.
+QString DialogText(const std::string& text)
+{
+    QString s = QString::fromStdString(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+} // namespace
+
+DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, DialogType type,
+                                                DialogButtons buttons)
+{
+    QMessageBox box;
+    box.setTextFormat(Qt::PlainText);
+    box.setText(DialogText(text));
+    const bool warning = type == DialogType::Warning;
+    box.setWindowTitle(warning ? QStringLiteral("Warning") : QStringLiteral("Confirm"));
+    box.setIcon(warning ? QMessageBox::Warning : QMessageBox::Question);
+    if (buttons == DialogButtons::Ok) {
+        QPushButton* ok = box.addButton(QMessageBox::Ok);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
+    } else {
+        QPushButton* yes = box.addButton(QMessageBox::Yes);
+        QPushButton* no = box.addButton(QMessageBox::No);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(no);
+    }
+    box.exec();
+    switch (box.standardButton(box.clickedButton())) {
+    case QMessageBox::Yes: return DialogButton::Yes;
+    case QMessageBox::No: return DialogButton::No;
+    default: return DialogButton::Ok;
+    }
+}
+
+void QtUserInterface::Beep() { QApplication::beep(); }
+
+char QtUserInterface::DecimalSeparator() { return SystemDecimalSeparator(); }
+
+void QtUserInterface::ShowErrorBox(const std::string& message)
+{
+    // Titled like the application, which keeps the name Qt derives from the
+    // executable.
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                    DialogText(message), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtUserInterface::RequestTerminate()
+{
+    // exit() rather than quit(): quit() would first ask every window to close.
+    QCoreApplication::exit(0);
+}
+
+char SystemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 128)
+        return static_cast<char>(point.at(0).unicode());
+    return '.';
+}
+
+} // namespace platform

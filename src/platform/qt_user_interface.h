@@ -1,0 +1,23 @@
+#pragma once
+// The desktop services on Qt: QMessageBox, QApplication::beep, the system
+// locale's decimal point and QCoreApplication::exit.
+
+#include "platform/user_interface.h"
+
+namespace platform {
+
+class QtUserInterface final : public UserInterface {
+public:
+    DialogButton ShowMessageDialog(const std::string& text, DialogType type,
+                                   DialogButtons buttons) override;
+    void Beep() override;
+    char DecimalSeparator() override;
+    void ShowErrorBox(const std::string& message) override;
+    void RequestTerminate() override;
+};
+
+// The decimal separator of the user's regional settings as Qt reports them
+// (QLocale::system()); '.' when it is not a single ASCII character.
+char SystemDecimalSeparator();
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+// The text report of one computation, appended line by line to the results
+// text. Qt-free: the results window adapts its text area to ReportTarget, and
+// tests use StringReportTarget.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "stats/discrepancy.h"
+
+// Where a report goes: a text of CR LF-separated lines.
+class ReportTarget {
+public:
+    virtual ~ReportTarget() = default;
+    // True only when the text holds no character at all.
+    virtual bool IsEmpty() const = 0;
+    // Appends one line and its CR LF. If the text's last line has no line
+    // break yet, that line is ended first, so a line never glues onto it.
+    virtual void AppendLine(const std::string& line) = 0;
+};
+
+// The results text as a plain string (UTF-8), with the text area's semantics.
+class StringReportTarget final : public ReportTarget {
+public:
+    explicit StringReportTarget(std::string text = {}) : text_(std::move(text)) {}
+    bool IsEmpty() const override { return text_.empty(); }
+    void AppendLine(const std::string& line) override;
+    const std::string& Text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+struct ReportEntry {
+    std::string caption;  // the label's caption, e.g. "Media del campione di controllo al Test X:"
+    std::string text;     // the entry text exactly as typed
+    bool visible = true;  // the edit field's own visibility
+};
+
+// " " + caption trimmed (codes 0-32) up to its last colon + "= " + text.
+std::string FormatInputLine(const std::string& caption, const std::string& entryText);
+
+// Appends one report. Numbers use decimalSeparator; noteLines are the note
+// field's lines as it displays them.
+void AppendResultsReport(ReportTarget& target, const std::string& title,
+                         const std::string& noteCaption,
+                         const std::vector<std::string>& noteLines,
+                         const std::array<ReportEntry, 8>& entries,
+                         const DiscrepancyResult& result, char decimalSeparator);

@@ -1,0 +1,37 @@
+#pragma once
+// The control-sample data file beside the executable: the eight entry texts,
+// each followed by one space, in Windows-1252. Encoding and decoding are pure;
+// the window's load and save combine them with platform/file_system.h.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The directory of an executable path by the Windows rule: the text before
+// the last backslash that precedes the first ".exe" (any case); empty when no
+// ".exe" is found.
+std::string ExeDirectoryOfWindowsPath(std::string_view exePath);
+
+// The running executable's directory without a trailing separator (the rule
+// above on Windows; the directory of /proc/self/exe elsewhere).
+std::string ExeDirectory();
+
+// ExeDirectory() + the platform's separator + DataFileName.
+std::string DataFilePath();
+
+// The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out).
+// Spaces are removed from each text, and a text holding no digit (which the
+// parser reads as zero) is written as "0", so that every text reads back as
+// the figure that was computed.
+std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts);
+
+// The outcome of reading the first `count` numbers: the restored texts
+// ("%1.6g" with decimalSeparator), and the I/O code of a bad number
+// (106), 0 when all were read. On failure, texts holds the entries before
+// the failing number only.
+struct DataFileRead {
+    std::vector<std::string> texts;
+    int errorCode = 0;
+};
+DataFileRead DecodeDataFile(std::string_view bytes, int count, char decimalSeparator);
