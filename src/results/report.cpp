@@ -1,1 +1,75 @@
-// placeholder until implemented
+#include "results/report.h"
+
+#include "text/number_format.h"
+
+void StringReportTarget::AppendLine(const std::string& line)
+{
+    // Text typed by the user may stop without a line break (or half-way
+    // through one): end that line before the report starts.
+    if (!text_.empty() && text_.back() != '\n')
+        text_ += text_.back() == '\r' ? "\n" : "\r\n";
+    text_ += line;
+    text_ += "\r\n";
+}
+
+std::string FormatInputLine(const std::string& caption, const std::string& entryText)
+{
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+    std::size_t begin = 0;
+    std::size_t end = caption.size();
+    while (begin < end && isBlank(caption[begin]))
+        ++begin;
+    while (end > begin && isBlank(caption[end - 1]))
+        --end;
+    const std::string trimmed = caption.substr(begin, end - begin);
+
+    // Everything from the last colon on is dropped; a caption without a colon
+    // is kept whole.
+    const std::size_t colon = trimmed.rfind(':');
+    const std::string name = colon == std::string::npos ? trimmed : trimmed.substr(0, colon);
+    return " " + name + "= " + entryText;
+}
+
+void AppendResultsReport(ReportTarget& target, const std::string& title,
+                         const std::string& noteCaption,
+                         const std::vector<std::string>& noteLines,
+                         const std::array<ReportEntry, 8>& entries,
+                         const DiscrepancyResult& result, char decimalSeparator)
+{
+    const auto fixed = [decimalSeparator](double value, int decimals) {
+        return text::FormatFixed(value, decimals, decimalSeparator);
+    };
+
+    if (!target.IsEmpty())
+        target.AppendLine(std::string(36, '-'));
+    target.AppendLine("");
+    target.AppendLine(title);
+    target.AppendLine("");
+
+    if (!noteLines.empty()) {
+        target.AppendLine(" " + noteCaption + " " + noteLines.front());
+        for (std::size_t i = 1; i < noteLines.size(); ++i)
+            target.AppendLine(std::string(15, ' ') + noteLines[i]);
+        target.AppendLine(" ");
+    }
+
+    target.AppendLine(" INPUTS:");
+    for (const ReportEntry& entry : entries) {
+        if (entry.visible)
+            target.AppendLine(FormatInputLine(entry.caption, entry.text));
+    }
+    target.AppendLine("");
+    target.AppendLine("");
+
+    target.AppendLine(" OUTPUTS:");
+    target.AppendLine(" Punteggio del soggetto al test X espresso in punti z = " + fixed(result.zX, 3));
+    target.AppendLine(" Punteggio del soggetto al test Y espresso in punti z = " + fixed(result.zY, 3));
+    target.AppendLine("");
+    target.AppendLine(" Risultati dall'applicazione del Vorpel (NALF):");
+    target.AppendLine(" t = " + fixed(result.t, 3) + ", df = " + text::FormatInteger(result.df));
+    target.AppendLine(" Probabilità a due code  = " + fixed(result.pTwoTailed, 5));
+    target.AppendLine(" Probabilità ad una coda = " + fixed(result.pOneTailed, 5));
+    target.AppendLine("");
+    target.AppendLine(" Stima della percentuale della popolazione del campione normativo con discrepanza maggiore ");
+    target.AppendLine(" del soggetto = " + fixed(result.percentLarger, 6) + "%  ");
+}

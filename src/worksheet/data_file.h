@@ -20,16 +20,23 @@ std::string ExeDirectory();
 // ExeDirectory() + the platform's separator + DataFileName.
 std::string DataFilePath();
 
-// The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out).
-// Spaces are removed from each text, and a text holding no digit (which the
-// parser reads as zero) is written as "0", so that every text reads back as
-// the figure that was computed.
+// The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out),
+// each followed by one space. Spaces (and any other code up to 32) are removed
+// from each text, and a text holding no digit (which the entry parser reads as
+// zero) is written as "0", so that every text reads back as the figure that
+// was computed.
+// Example: 100, 15, 100, 15, 0.6, 20, 85, 110 -> "100 15 100 15 0.6 20 85 110 ".
 std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts);
 
 // The outcome of reading the first `count` numbers: the restored texts
 // ("%1.6g" with decimalSeparator), and the I/O code of a bad number
 // (106), 0 when all were read. On failure, texts holds the entries before
 // the failing number only.
+// Numbers are separated by runs of codes 0 to 32; code 26 ends the data; a
+// number is at most 64 characters (a longer run goes on as the next number);
+// numbers missing at the end read 0. The syntax is
+// [+|-]digits[.digits][E|e[+|-]digits] with '.' whatever the locale; either
+// digit run may be empty, so "." reads 0, but a lone sign is a bad number.
 struct DataFileRead {
     std::vector<std::string> texts;
     int errorCode = 0;

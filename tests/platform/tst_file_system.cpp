@@ -1,0 +1,589 @@
+// File operations against real files: reading, the atomic replace, and its
+// failures on a missing directory, a full disk and protected files.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/file_system.h"
+#include "platform/io_error.h"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
+namespace {
+
+const QByteArray PreviousBytes("100 15 100 15 0.6 20 85 110 ");
+const QByteArray NewBytes("90 10 95 12 0.5 30 70 120 ");
+
+int CodeOf(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return 0;
+    } catch (const platform::IoError& error) {
+        return error.Code();
+    }
+}
+
+std::string Std(const QByteArray& bytes)
+{
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string Std(const QString& path)
+{
+    return Std(path.toUtf8());
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList Entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                               QDir::Name);
+}
+
+QByteArray AllByteValues()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(static_cast<char>(i));
+    return bytes;
+}
+
+#ifdef __linux__
+
+constexpr uid_t NobodyId = 65534;
+
+// What a forked child found: either why it could not run the case, or its lines.
+struct ChildReport {
+    bool finished = false;
+    QString skipReason;
+    QStringList lines;
+};
+
+// Runs body in a forked child, so that dropping privileges or entering a
+// mount namespace ends with it. body returns {"SKIP", reason} or its result
+// lines (without line breaks).
+ChildReport RunInChild(const std::function<std::vector<std::string>()>& body)
+{
+    ChildReport report;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return report;
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return report;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        std::vector<std::string> lines;
+        try {
+            lines = body();
+        } catch (const std::exception& e) {
+            lines = {"unexpected exception", e.what()};
+        }
+        std::string out;
+        for (const std::string& line : lines)
+            out += line + '\n';
+        std::size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n <= 0)
+                _exit(2);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray output;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            output.append(buffer, n);
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    report.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    QStringList lines = QString::fromUtf8(output).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.value(0) == "SKIP")
+        report.skipReason = lines.value(1);
+    else
+        report.lines = lines;
+    return report;
+}
+
+bool WriteProcFile(const char* path, const std::string& text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return ok;
+}
+
+// Gives the calling (single-threaded) process its own mount namespace, as
+// root directly, otherwise inside a new user namespace. Mounts made there
+// vanish when the process ends.
+bool EnterPrivateMountNamespace(std::string& why)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        const int rootError = errno;
+        const uid_t uid = geteuid();
+        const gid_t gid = getegid();
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            why = std::string("no mount namespace available (") + std::strerror(rootError)
+                  + "; user namespace: " + std::strerror(errno) + ")";
+            return false;
+        }
+        WriteProcFile("/proc/self/setgroups", "deny"); // absent on old kernels
+        if (!WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
+            why = "cannot map the user into the new user namespace";
+            return false;
+        }
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        why = std::string("cannot make the mounts private: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Makes the calling process the unprivileged user 'nobody' when it runs as
+// root, since permission bits do not bind root.
+bool DropToNobody(std::string& why)
+{
+    if (geteuid() != 0)
+        return true;
+    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) {
+        why = std::string("cannot drop root privileges: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+std::string Hex(const std::string& bytes)
+{
+    return QByteArray::fromStdString(bytes).toHex().toStdString();
+}
+
+#endif
+
+} // namespace
+
+class TestFileSystem : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void executablePath();
+    void fileExists_data();
+    void fileExists();
+    void deleteFileIfExists_data();
+    void deleteFileIfExists();
+    void readFileBytes_data();
+    void readFileBytes();
+    void readFileBytesFailure_data();
+    void readFileBytesFailure();
+    void replace_data();
+    void replace();
+    void replaceKeepsMode_data();
+    void replaceKeepsMode();
+    void replaceFailure_data();
+    void replaceFailure();
+    void replaceOnFullDisk_data();
+    void replaceOnFullDisk();
+    void protectedFiles_data();
+    void protectedFiles();
+
+private:
+    QString Path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFileSystem::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileSystem::cleanup()
+{
+#ifdef __linux__
+    // A failed case may leave a protected directory behind.
+    chmod(Std(Path("box")).c_str(), 0755);
+#endif
+    m_dir.reset();
+}
+
+void TestFileSystem::executablePath()
+{
+    QCOMPARE(QString::fromStdString(platform::ExecutablePath()), QCoreApplication::applicationFilePath());
+}
+
+void TestFileSystem::fileExists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("file") << "file" << true;
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("directory") << "directory" << false;
+    QTest::newRow("missing") << "missing" << false;
+    QTest::newRow("link to a file") << "link" << true;
+    QTest::newRow("dangling link") << "dangling" << false;
+}
+
+void TestFileSystem::fileExists()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, exists);
+
+    const QString path = Path("nalf_it.txt");
+    if (kind == "file")
+        QVERIFY(WriteFile(path, PreviousBytes));
+    else if (kind == "empty")
+        QVERIFY(WriteFile(path, {}));
+    else if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    else if (kind == "link") {
+        QVERIFY(WriteFile(Path("target"), PreviousBytes));
+        QVERIFY(QFile::link(Path("target"), path));
+    } else if (kind == "dangling")
+        QVERIFY(QFile::link(Path("target"), path));
+    QCOMPARE(platform::FileExists(Std(path)), exists);
+}
+
+void TestFileSystem::deleteFileIfExists_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("entriesAfter");
+
+    QTest::newRow("file") << "file" << QStringList{};
+    QTest::newRow("directory kept") << "directory" << QStringList{"nalf_it.txt"};
+    QTest::newRow("missing") << "missing" << QStringList{};
+}
+
+void TestFileSystem::deleteFileIfExists()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, entriesAfter);
+
+    const QString path = Path("nalf_it.txt");
+    if (kind == "file")
+        QVERIFY(WriteFile(path, PreviousBytes));
+    else if (kind == "directory")
+        QVERIFY(QDir().mkdir(path));
+    platform::DeleteFileIfExists(Std(path));
+    QCOMPARE(Entries(m_dir->path()), entriesAfter);
+}
+
+void TestFileSystem::readFileBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("data file") << PreviousBytes;
+    QTest::newRow("every byte value") << AllByteValues();
+    QTest::newRow("larger than one read") << AllByteValues().repeated(1000);
+}
+
+void TestFileSystem::readFileBytes()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = Path("nalf_it.txt");
+    QVERIFY(WriteFile(path, bytes));
+    QCOMPARE(QByteArray::fromStdString(platform::ReadFileBytes(Std(path))), bytes);
+}
+
+void TestFileSystem::readFileBytesFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("missing file") << "nalf_it.txt" << 2;
+    QTest::newRow("directory") << "dir" << 5;
+    QTest::newRow("missing directory") << "missing/nalf_it.txt" << 2;
+    QTest::newRow("file in place of a directory") << "file/nalf_it.txt" << 3;
+}
+
+void TestFileSystem::readFileBytesFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+
+    QVERIFY(QDir().mkdir(Path("dir")));
+    QVERIFY(WriteFile(Path("file"), PreviousBytes));
+    QCOMPARE(CodeOf([&] { platform::ReadFileBytes(Std(Path(name))); }), code);
+}
+
+void TestFileSystem::replace_data()
+{
+    QTest::addColumn<bool>("hasPrevious");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("new file") << false << NewBytes;
+    QTest::newRow("over a longer file") << true << QByteArray("1 2 3 4 5 6 7 8 ");
+    QTest::newRow("over a shorter file") << true << NewBytes + NewBytes;
+    QTest::newRow("empty") << true << QByteArray();
+    QTest::newRow("every byte value") << true << AllByteValues();
+    QTest::newRow("large") << true << AllByteValues().repeated(4000);
+}
+
+void TestFileSystem::replace()
+{
+    QFETCH(bool, hasPrevious);
+    QFETCH(QByteArray, bytes);
+
+    const QString path = Path("nalf_it.txt");
+    if (hasPrevious)
+        QVERIFY(WriteFile(path, PreviousBytes));
+    platform::ReplaceFileContents(Std(path), Std(bytes));
+    QCOMPARE(ReadFile(path), bytes);
+    QCOMPARE(Entries(m_dir->path()), QStringList{"nalf_it.txt"}); // no temporary left
+}
+
+void TestFileSystem::replaceKeepsMode_data()
+{
+    QTest::addColumn<int>("umaskValue");
+    QTest::addColumn<int>("previousMode"); // -1: no previous file
+    QTest::addColumn<int>("mode");
+
+    QTest::newRow("new file, umask 022") << 0022 << -1 << 0644;
+    QTest::newRow("new file, umask 077") << 0077 << -1 << 0600;
+    QTest::newRow("replaced 0640 file") << 0022 << 0640 << 0640;
+    QTest::newRow("replaced 0666 file under umask 077") << 0077 << 0666 << 0666;
+}
+
+void TestFileSystem::replaceKeepsMode()
+{
+#ifndef __linux__
+    QSKIP("POSIX file modes are checked on Linux only");
+#else
+    QFETCH(int, umaskValue);
+    QFETCH(int, previousMode);
+    QFETCH(int, mode);
+
+    const std::string path = Std(Path("nalf_it.txt"));
+    if (previousMode >= 0) {
+        QVERIFY(WriteFile(Path("nalf_it.txt"), PreviousBytes));
+        QCOMPARE(chmod(path.c_str(), static_cast<mode_t>(previousMode)), 0);
+    }
+    const mode_t saved = umask(static_cast<mode_t>(umaskValue));
+    const int code = CodeOf([&] { platform::ReplaceFileContents(path, Std(NewBytes)); });
+    umask(saved);
+    QCOMPARE(code, 0);
+    struct stat st {};
+    QCOMPARE(stat(path.c_str(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), mode);
+#endif
+}
+
+void TestFileSystem::replaceFailure_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("missing directory") << "missing/nalf_it.txt" << 3;
+    QTest::newRow("file in place of a directory") << "file/nalf_it.txt" << 3;
+    QTest::newRow("directory in place of the file") << "dir" << 5;
+}
+
+void TestFileSystem::replaceFailure()
+{
+    QFETCH(QString, name);
+    QFETCH(int, code);
+
+    QVERIFY(QDir().mkdir(Path("dir")));
+    QVERIFY(WriteFile(Path("file"), PreviousBytes));
+    QCOMPARE(CodeOf([&] { platform::ReplaceFileContents(Std(Path(name)), Std(NewBytes)); }), code);
+    QCOMPARE(Entries(m_dir->path()), (QStringList{"dir", "file"}));
+    QCOMPARE(Entries(Path("dir")), QStringList{});
+    QCOMPARE(ReadFile(Path("file")), PreviousBytes);
+}
+
+void TestFileSystem::replaceOnFullDisk_data()
+{
+    QTest::addColumn<bool>("hasPrevious");
+    QTest::addColumn<QStringList>("entries");
+
+    QTest::newRow("previous file") << true << QStringList{"filler", "nalf_it.txt"};
+    QTest::newRow("no previous file") << false << QStringList{"filler"};
+}
+
+void TestFileSystem::replaceOnFullDisk()
+{
+#ifndef __linux__
+    QSKIP("needs a Linux mount namespace to mount a small file system");
+#else
+    QFETCH(bool, hasPrevious);
+    QFETCH(QStringList, entries);
+
+    const QString mountPoint = Path("disk");
+    QVERIFY(QDir().mkdir(mountPoint));
+    const std::string dir = Std(mountPoint);
+
+    // In the child: mount a 16 KiB tmpfs, fill it to the last page, then
+    // replace the data file there. The report is the error code, the data
+    // file's bytes (hex, "-" when missing) and the directory's entries.
+    const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
+        std::string why;
+        if (!EnterPrivateMountNamespace(why))
+            return {"SKIP", why};
+        if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755") != 0)
+            return {"SKIP", std::string("cannot mount a tmpfs: ") + std::strerror(errno)};
+        const std::string target = dir + "/nalf_it.txt";
+        if (hasPrevious && !WriteFile(QString::fromStdString(target), PreviousBytes))
+            return {"cannot write the previous file"};
+        const int filler = open((dir + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (filler < 0)
+            return {"cannot create the filler"};
+        const std::string page(4096, 'x');
+        int fillError = 0;
+        for (int i = 0; i < 64 && fillError == 0; ++i)
+            if (write(filler, page.data(), page.size()) < 0)
+                fillError = errno;
+        close(filler);
+        if (fillError != ENOSPC)
+            return {"the file system did not fill up"};
+
+        const int code = CodeOf([&] { platform::ReplaceFileContents(target, Std(NewBytes)); });
+        std::string content = "-";
+        if (platform::FileExists(target))
+            content = Hex(platform::ReadFileBytes(target));
+        return {std::to_string(code), content, Std(Entries(mountPoint).join(','))};
+    });
+
+    // Nothing may stay mounted: the mount point lies on the temporary
+    // directory's device again, and is empty.
+    struct stat outer {}, inner {};
+    QCOMPARE(stat(Std(m_dir->path()).c_str(), &outer), 0);
+    QCOMPARE(stat(dir.c_str(), &inner), 0);
+    QCOMPARE(inner.st_dev, outer.st_dev);
+    QCOMPARE(Entries(mountPoint), QStringList{});
+
+    QVERIFY(report.finished);
+    if (!report.skipReason.isEmpty())
+        QSKIP(qPrintable(report.skipReason));
+    QCOMPARE(report.lines.value(0), QString("101"));
+    QCOMPARE(report.lines.value(1), hasPrevious ? QString::fromLatin1(PreviousBytes.toHex()) : QString("-"));
+    QCOMPARE(report.lines.value(2), entries.join(','));
+#endif
+}
+
+void TestFileSystem::protectedFiles_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("directoryMode");
+    QTest::addColumn<int>("fileMode"); // -1: no file
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("writable file replaced") << "replace" << 0755 << 0644 << 0;
+    QTest::newRow("read-only file") << "replace" << 0755 << 0444 << 5;
+    QTest::newRow("read-only directory, existing file") << "replace" << 0555 << 0644 << 5;
+    QTest::newRow("read-only directory, new file") << "replace" << 0555 << -1 << 5;
+    QTest::newRow("unreadable file") << "read" << 0755 << 0200 << 5;
+}
+
+void TestFileSystem::protectedFiles()
+{
+#ifndef __linux__
+    QSKIP("permission cases use POSIX modes and are run on Linux only");
+#else
+    QFETCH(QString, operation);
+    QFETCH(int, directoryMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, code);
+
+    // The box and its file belong to the user who runs the case: 'nobody'
+    // when the test runs as root. The temporary directory must let it pass.
+    const QString box = Path("box");
+    const QString file = box + "/nalf_it.txt";
+    const bool asRoot = geteuid() == 0;
+    QVERIFY(QDir().mkdir(box));
+    QCOMPARE(chmod(Std(m_dir->path()).c_str(), 0711), 0);
+    if (fileMode >= 0) {
+        QVERIFY(WriteFile(file, PreviousBytes));
+        QCOMPARE(chmod(Std(file).c_str(), static_cast<mode_t>(fileMode)), 0);
+        if (asRoot)
+            QCOMPARE(chown(Std(file).c_str(), NobodyId, NobodyId), 0);
+    }
+    if (asRoot)
+        QCOMPARE(chown(Std(box).c_str(), NobodyId, NobodyId), 0);
+    QCOMPARE(chmod(Std(box).c_str(), static_cast<mode_t>(directoryMode)), 0);
+
+    const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
+        std::string why;
+        if (!DropToNobody(why))
+            return {"SKIP", why};
+        struct stat st {};
+        if (stat(Std(box).c_str(), &st) != 0)
+            return {"SKIP", "the unprivileged user cannot reach the temporary directory"};
+        const int result = CodeOf([&] {
+            if (operation == "read")
+                platform::ReadFileBytes(Std(file));
+            else
+                platform::ReplaceFileContents(Std(file), Std(NewBytes));
+        });
+        return {std::to_string(result)};
+    });
+
+    QCOMPARE(chmod(Std(box).c_str(), 0755), 0);
+    QVERIFY(report.finished);
+    if (!report.skipReason.isEmpty())
+        QSKIP(qPrintable(report.skipReason));
+    QCOMPARE(report.lines.value(0), QString::number(code));
+    if (fileMode < 0) {
+        QCOMPARE(Entries(box), QStringList{});
+        return;
+    }
+    QCOMPARE(Entries(box), QStringList{"nalf_it.txt"});
+    struct stat st {};
+    QCOMPARE(stat(Std(file).c_str(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 07777), fileMode);
+    QCOMPARE(chmod(Std(file).c_str(), 0644), 0); // so a user other than root can compare it
+    QCOMPARE(ReadFile(file), (operation == "replace" && code == 0) ? NewBytes : PreviousBytes);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestFileSystem)
+#include "tst_file_system.moc"
