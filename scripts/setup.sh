@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   cmake ninja-build g++ qt6-base-dev libgl-dev   # build
   libboost-math-dev                             # reference t distribution in tests
+  libbenchmark-dev                              # bench/ (not run by the tests)
   xvfb xdotool x11-utils fonts-liberation       # real-window tests; Courier New's metric twin
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests

@@ -1,8 +1,8 @@
-#include <QLabel>
-
 #include "app/program.h"
+#include "app/windows.h"
 #include "platform/application.h"
 #include "platform/qt_user_interface.h"
+#include "worksheet/worksheet_window.h"
 
 int main(int argc, char** argv)
 {
@@ -10,9 +10,11 @@ int main(int argc, char** argv)
     platform::QtUserInterface ui;
     platform::Install(&ui);
     SetProgramStrings();
-    QLabel placeholder(QString::fromStdString(ProgramTitle));
-    placeholder.show();
-    const int rc = app.exec();
+    CreateProgramWindows();
+    // Closing the worksheet, the only visible window then, ends the loop.
+    frmTemplate->show();
+    app.exec();
+    DestroyProgramWindows();
     platform::Install(nullptr);
-    return rc;
+    return 0;
 }

@@ -1,9 +1,10 @@
 #include "platform/qt_user_interface.h"
 
 #include <QApplication>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "platform/system_locale.h"
 
 namespace platform {
 
@@ -65,14 +66,6 @@ void QtUserInterface::RequestTerminate()
 {
     // exit() rather than quit(): quit() would first ask every window to close.
     QCoreApplication::exit(0);
-}
-
-char SystemDecimalSeparator()
-{
-    const QString point = QLocale::system().decimalPoint();
-    if (point.size() == 1 && point.at(0).unicode() < 128)
-        return static_cast<char>(point.at(0).unicode());
-    return '.';
 }
 
 } // namespace platform

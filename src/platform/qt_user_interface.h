@@ -16,8 +16,4 @@ public:
     void RequestTerminate() override;
 };
 
-// The decimal separator of the user's regional settings as Qt reports them
-// (QLocale::system()); '.' when it is not a single ASCII character.
-char SystemDecimalSeparator();
-
 } // namespace platform

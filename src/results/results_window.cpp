@@ -1,1 +1,283 @@
-// placeholder until implemented
+#include "results/results_window.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFont>
+#include <QFrame>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include "app/program.h"
+#include "app/windows.h"
+#include "platform/file_system.h"
+#include "platform/qt_printer.h"
+#include "platform/user_interface.h"
+#include "text/code_page.h"
+#include "worksheet/worksheet_window.h"
+
+// The text area as the report builder sees it. Inside Qt a line break
+// separates two blocks, so the text "a\r\n" is the blocks "a" and "": the last
+// block is the line still open, and it is empty exactly when the text ends
+// with a line break (or holds nothing).
+class TfrmTemplateResults::MemoTarget final : public ReportTarget {
+public:
+    explicit MemoTarget(QPlainTextEdit* memo) : memo_(memo) {}
+
+    bool IsEmpty() const override { return memo_->document()->isEmpty(); }
+
+    void AppendLine(const std::string& line) override
+    {
+        QTextDocument* document = memo_->document();
+        QTextCursor cursor(document);
+        cursor.movePosition(QTextCursor::End);
+        cursor.beginEditBlock();
+        if (document->lastBlock().length() > 1) // the user's last line has no break yet
+            cursor.insertBlock();
+        cursor.insertText(QString::fromStdString(line));
+        cursor.insertBlock();
+        cursor.endEditBlock();
+        // The caret follows the new text, so the latest report comes into view.
+        memo_->setTextCursor(cursor);
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+namespace {
+
+void Name(QWidget* widget, const QString& name, const QString& accessibleName)
+{
+    widget->setObjectName(name);
+    widget->setAccessibleName(accessibleName);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
+                        const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    Name(button, name, caption);
+    button->setGeometry(geometry);
+    QFont font(QStringLiteral("System"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    button->setPalette(palette);
+    // Return clicks the focused button, as Space does.
+    button->setAutoDefault(true);
+    return button;
+}
+
+} // namespace
+
+TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmTemplateResults"));
+    setAccessibleName(QStringLiteral("frmTemplateResults"));
+    setWindowTitle(QStringLiteral("Output"));
+
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+    bar->setAccessibleName(QStringLiteral("MainMenu1"));
+    File1 = bar->addMenu(QStringLiteral("Opzioni di stampa..."));
+    Name(File1, QStringLiteral("File1"), QStringLiteral("Opzioni di stampa..."));
+    File1->menuAction()->setObjectName(QStringLiteral("File1"));
+    mnuPrint = File1->addAction(QStringLiteral("Stampa tutto"));
+    mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+    mnuPrintSelection = File1->addAction(QStringLiteral("Selezione di stampa"));
+    mnuPrintSelection->setObjectName(QStringLiteral("mnuPrintSelection"));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    client->setFixedSize(792, 554);
+    setCentralWidget(client);
+    // The window is as large as the menu bar and the client area, no more.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Panel1 = new QFrame(client);
+    Name(Panel1, QStringLiteral("Panel1"), QStringLiteral("Panel1"));
+    Panel1->setGeometry(12, 2, 765, 468);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    memoResults = new QPlainTextEdit(Panel1);
+    Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("memoResults"));
+    memoResults->setGeometry(8, 8, 749, 452);
+    QFont memoFont(QStringLiteral("Courier New"));
+    memoFont.setStyleHint(QFont::TypeWriter);
+    memoFont.setPixelSize(12);
+    memoResults->setFont(memoFont);
+    memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoResults->setTabChangesFocus(true);
+    QPalette memoPalette = memoResults->palette();
+    memoPalette.setColor(QPalette::Text, Qt::black);
+    // The selection stays visible while the menu is open or the focus is elsewhere.
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        memoPalette.setColor(QPalette::Inactive, role, memoPalette.color(QPalette::Active, role));
+    memoResults->setPalette(memoPalette);
+
+    Panel2 = new QFrame(client);
+    Name(Panel2, QStringLiteral("Panel2"), QStringLiteral("Panel2"));
+    Panel2->setGeometry(12, 482, 765, 49);
+    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+
+    cmdSaveOutput = MakeButton(client, QStringLiteral("cmdSaveOutput"), QStringLiteral("Salva l'Output"),
+                               QRect(28, 488, 161, 37));
+    cmdClearResults = MakeButton(client, QStringLiteral("cmdClearResults"),
+                                 QStringLiteral("Cancella Risultati"), QRect(220, 488, 161, 37));
+    cmdReturn = MakeButton(client, QStringLiteral("cmdReturn"), QStringLiteral("Ritorna al foglio di lavoro"),
+                           QRect(403, 488, 174, 37));
+    cmdExit = MakeButton(client, QStringLiteral("cmdExit"), QStringLiteral("Esci"), QRect(603, 488, 161, 37));
+
+    setTabOrder(memoResults, cmdSaveOutput);
+    setTabOrder(cmdSaveOutput, cmdClearResults);
+    setTabOrder(cmdClearResults, cmdReturn);
+    setTabOrder(cmdReturn, cmdExit);
+
+    connect(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
+    connect(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
+    connect(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
+    connect(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
+    connect(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
+    connect(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
+
+    target_ = new MemoTarget(memoResults);
+    execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    printText = &platform::PrintOnDefaultPrinter;
+
+    platform::RunReportingErrors([this] { FormCreate(); });
+}
+
+TfrmTemplateResults::~TfrmTemplateResults() { delete target_; }
+
+ReportTarget& TfrmTemplateResults::ResultsTarget() { return *target_; }
+
+void TfrmTemplateResults::FormCreate() { memoResults->clear(); }
+
+void TfrmTemplateResults::FormShow()
+{
+    raise();
+    activateWindow();
+}
+
+void TfrmTemplateResults::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return; // restored by the window system, not shown by the program
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->geometry().center());
+            move(frame.topLeft());
+        }
+        cmdReturn->setFocus();
+    }
+    FormShow();
+}
+
+void TfrmTemplateResults::closeEvent(QCloseEvent* event)
+{
+    // The window offers no close control; a close request that reaches it
+    // anyway (a desktop shortcut) returns to the worksheet, so the program
+    // never ends up with no window on screen. A hidden window, or one closed
+    // while the application shuts down, just closes.
+    if (!isVisible() || QCoreApplication::closingDown()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    cmdReturnClick();
+}
+
+QString TfrmTemplateResults::PlainText() const
+{
+    // toRawText, unlike toPlainText, keeps non-breaking spaces as they are.
+    QString text = memoResults->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void TfrmTemplateResults::cmdSaveOutputClick()
+{
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
+        SaveDialog1->setSizeGripEnabled(true);
+    }
+    SaveDialog1->selectFile(savePath_.isEmpty() ? QStringLiteral("results.txt") : savePath_);
+    if (!execSaveDialog(*SaveDialog1))
+        return;
+    const QStringList chosen = SaveDialog1->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    savePath_ = chosen.front();
+
+    // Exactly the characters of the text, lines ended by CR LF, nothing added.
+    // The replacement is atomic, so a failed write leaves the old file whole.
+    std::string bytes = PlainText().toStdString();
+    std::string crlf;
+    crlf.reserve(bytes.size() + bytes.size() / 16);
+    for (const char c : bytes) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    platform::ReplaceFileContents(savePath_.toStdString(), text::Utf8ToCp1252(crlf));
+}
+
+void TfrmTemplateResults::cmdClearResultsClick() { memoResults->clear(); }
+
+void TfrmTemplateResults::cmdReturnClick()
+{
+    hide();
+    if (frmTemplate) {
+        QWidget* worksheet = frmTemplate;
+        worksheet->show();
+        worksheet->raise();
+    }
+}
+
+void TfrmTemplateResults::cmdExitClick() { ConfirmExit(); }
+
+void TfrmTemplateResults::PrintWithMemoFont(const QString& text)
+{
+    QFont font = memoResults->font();
+    font.setPointSize(8);
+    printText(text + QLatin1Char('\n'), font);
+}
+
+void TfrmTemplateResults::mnuPrintClick() { PrintWithMemoFont(PlainText()); }
+
+void TfrmTemplateResults::mnuPrintSelectionClick()
+{
+    const QTextCursor cursor = memoResults->textCursor();
+    if (!cursor.hasSelection()) {
+        platform::ShowMessageDialog("You have not selected any text.", platform::DialogType::Warning,
+                                    platform::DialogButtons::Ok);
+        return;
+    }
+    QString selected = cursor.selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    PrintWithMemoFont(selected);
+}

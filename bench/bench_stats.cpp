@@ -1,0 +1,86 @@
+// The statistics: the t distribution's series, the whole test, the parser.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "stats/discrepancy.h"
+#include "stats/entry_parser.h"
+#include "stats/extended_precision.h"
+#include "stats/student_t.h"
+
+namespace {
+
+using stats::Extended;
+
+// Args: df. t is the first worked example's statistic. Each call runs
+// (df - 3) / 2 or (df - 2) / 2 series steps; the "step" rate is their number
+// per second, to compare with ChainFloor below.
+void BM_StudentTCdf(benchmark::State& state)
+{
+    const int df = static_cast<int>(state.range(0));
+    double t = 2.5979718727653514;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(t);
+        benchmark::DoNotOptimize(StudentTCdf(df, t));
+    }
+    const int steps = df % 2 != 0 ? (df - 3) / 2 : (df - 2) / 2;
+    state.counters["step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                benchmark::Counter::kIsRate
+                                                    | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StudentTCdf)->Arg(19)->Arg(4999)->Arg(999998);
+
+// The loop-carried chain of one series step and nothing else: three
+// extended multiplications, one extended division and the store to double.
+// Its time per step is the floor the StudentTCdf loop can reach.
+void BM_ChainFloor(benchmark::State& state)
+{
+    const int steps = static_cast<int>(state.range(0));
+    double c = 0.7;
+    Extended a = 999996;
+    Extended b = 999997;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(c);
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+        double term = c;
+        for (int i = 0; i < steps; ++i)
+            term = static_cast<double>(static_cast<Extended>(term) * c * c * a / b);
+        benchmark::DoNotOptimize(term);
+    }
+    state.counters["step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
+                                                benchmark::Counter::kIsRate
+                                                    | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ChainFloor)->Arg(499998);
+
+// Args: sample size n (df = n - 1). First worked example otherwise.
+void BM_ComputeDiscrepancy(benchmark::State& state)
+{
+    WorksheetInputs inputs{100, 15, 50, 10, 0.6, static_cast<double>(state.range(0)), 70, 55};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(inputs);
+        benchmark::DoNotOptimize(ComputeDiscrepancy(inputs));
+    }
+}
+BENCHMARK(BM_ComputeDiscrepancy)->Arg(20)->Arg(999999);
+
+// Args: index into the texts below: the worksheet's typical entries, then a
+// long one of the kind only the batch command passes.
+void BM_ParseEntry(benchmark::State& state)
+{
+    static const std::vector<std::string> texts = {"100", "0.6", "-12.34", "999999",
+                                                   "3.14159265358979323846264338327950288"};
+    const std::string& text = texts.at(static_cast<std::size_t>(state.range(0)));
+    const std::string caption = "Media del campione di controllo al Test X:";
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ParseEntry(text, caption));
+        benchmark::DoNotOptimize(EntryErrorFlag);
+    }
+    state.SetLabel(text);
+}
+BENCHMARK(BM_ParseEntry)->DenseRange(0, 4);
+
+} // namespace

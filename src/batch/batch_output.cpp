@@ -1,0 +1,63 @@
+#include "batch/batch_output.h"
+
+#include <charconv>
+
+#include "text/code_page.h"
+#include "text/number_format.h"
+
+namespace batch {
+
+void AppendShortest(std::string& out, double value)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;  // 32 characters hold every double
+    out.append(buffer, end);
+}
+
+void AppendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome)
+{
+    out.append(text::FormatInteger(line));
+    if (outcome.computed) {
+        const DiscrepancyResult& r = outcome.result;
+        for (const double value : {r.zX, r.zY, r.t}) {
+            out += ',';
+            AppendShortest(out, value);
+        }
+        out += ',';
+        out.append(text::FormatInteger(r.df));
+        for (const double value : {r.pTwoTailed, r.pOneTailed, r.percentLarger}) {
+            out += ',';
+            AppendShortest(out, value);
+        }
+        out += ",\n";
+    } else {
+        out.append(",,,,,,,,");
+        AppendCsvField(out, OneLine(outcome.warning));
+        out += '\n';
+    }
+}
+
+void ReportStream::AppendLine(const std::string& line)
+{
+    out_.append(text::Utf8ToCp1252(line));
+    out_.append("\r\n");
+    empty_ = false;
+}
+
+} // namespace batch

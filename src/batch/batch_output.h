@@ -1,0 +1,41 @@
+#pragma once
+// What the batch command writes: CSV rows, or the results window's reports as
+// Windows-1252 bytes. Both append to a byte buffer the caller drains.
+
+#include <string>
+#include <string_view>
+
+#include "batch/case_evaluation.h"
+#include "results/report.h"
+
+namespace batch {
+
+inline constexpr std::string_view CsvHeader =
+    "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
+
+// The shortest decimal text with a point that reads back as the same double
+// (std::to_chars without a precision).
+void AppendShortest(std::string& out, double value);
+
+// text as one CSV field, quoted only when it holds a comma, a quote or a
+// line break.
+void AppendCsvField(std::string& out, std::string_view text);
+
+// One row: the numbers of a computed case, or empty numbers and the warning
+// on one line for a refused one. Ends with LF.
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome);
+
+// The results text as it would be saved: each line converted to
+// Windows-1252 and ended with CR LF, appended to out.
+class ReportStream final : public ReportTarget {
+public:
+    explicit ReportStream(std::string& out) : out_(out) {}
+    bool IsEmpty() const override { return empty_; }
+    void AppendLine(const std::string& line) override;
+
+private:
+    std::string& out_;
+    bool empty_ = true;
+};
+
+} // namespace batch

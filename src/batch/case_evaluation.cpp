@@ -1,0 +1,107 @@
+#include "batch/case_evaluation.h"
+
+#include <array>
+
+#include "stats/entry_parser.h"
+#include "text/number_format.h"
+#include "worksheet/entry_captions.h"
+
+namespace batch {
+namespace {
+
+using EntryCheck = bool (*)(const std::string& caption, double value);
+
+struct EntryRule {
+    double WorksheetInputs::*field;
+    EntryCheck check;  // nullptr: any number will do
+};
+
+// Entry k at index k - 1, as the compute command reads them.
+constexpr std::array<EntryRule, 8> EntryRules = {{
+    {&WorksheetInputs::controlMeanX, nullptr},
+    {&WorksheetInputs::controlSdX, &CheckStdDev},
+    {&WorksheetInputs::controlMeanY, nullptr},
+    {&WorksheetInputs::controlSdY, &CheckStdDev},
+    {&WorksheetInputs::correlation, &CheckCorrelation},
+    {&WorksheetInputs::sampleSize, &CheckSampleSize},
+    {&WorksheetInputs::patientScoreX, nullptr},
+    {&WorksheetInputs::patientScoreY, nullptr},
+}};
+
+// Built once: ParseEntry and the checks take std::string captions.
+const std::array<std::string, 8>& Captions()
+{
+    static const std::array<std::string, 8> captions = [] {
+        std::array<std::string, 8> c;
+        for (std::size_t i = 0; i < c.size(); ++i)
+            c[i] = EntryCaptions[i];
+        return c;
+    }();
+    return captions;
+}
+
+} // namespace
+
+CaseEvaluator::CaseEvaluator(char decimalSeparator)
+    : previous_(platform::Current()), separator_(decimalSeparator)
+{
+    platform::Install(this);
+}
+
+CaseEvaluator::~CaseEvaluator() { platform::Install(&previous_); }
+
+platform::DialogButton CaseEvaluator::ShowMessageDialog(const std::string& text,
+                                                        platform::DialogType type,
+                                                        platform::DialogButtons)
+{
+    lastMessage_ = text;
+    return type == platform::DialogType::Warning ? platform::DialogButton::Ok
+                                                 : platform::DialogButton::Yes;
+}
+
+void CaseEvaluator::ShowErrorBox(const std::string& message) { lastMessage_ = message; }
+
+CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
+{
+    CaseOutcome outcome;
+    for (std::size_t i = EntryRules.size(); i < fields.size(); ++i) {
+        if (!fields[i].empty()) {
+            outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
+                              + " campi: un caso ne ha 8.";
+            return outcome;
+        }
+    }
+
+    static const std::string noText;
+    const auto& captions = Captions();
+    for (std::size_t i = 0; i < EntryRules.size(); ++i) {
+        lastMessage_.clear();
+        const std::string& entry = i < fields.size() ? fields[i] : noText;
+        const double value = ParseEntry(entry, captions[i]);
+        bool failed = EntryErrorFlag;
+        if (!failed && EntryRules[i].check)
+            failed = !EntryRules[i].check(captions[i], value);
+        if (failed) {
+            outcome.warning = std::move(lastMessage_);
+            return outcome;
+        }
+        outcome.inputs.*EntryRules[i].field = value;
+    }
+    outcome.result = ComputeDiscrepancy(outcome.inputs);
+    outcome.computed = true;
+    return outcome;
+}
+
+std::string OneLine(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return out;
+}
+
+} // namespace batch

@@ -1,0 +1,53 @@
+#pragma once
+// One batch case through the compute command's rules: entries 1 to 8 read by
+// ParseEntry under their captions, the range checks of entries 2, 4, 5 and 6,
+// and the first bad entry refuses the case with the warning the worksheet
+// would show. No six-character limit applies.
+
+#include <string>
+#include <vector>
+
+#include "platform/user_interface.h"
+#include "stats/discrepancy.h"
+
+namespace batch {
+
+struct CaseOutcome {
+    bool computed = false;
+    WorksheetInputs inputs;
+    DiscrepancyResult result;  // when computed
+    std::string warning;       // when refused; line breaks are single CRs
+};
+
+// While it lives, the core's warnings go to this evaluator instead of a
+// dialog; numbers in them use decimalSeparator. The user interface installed
+// before is put back on destruction.
+class CaseEvaluator final : private platform::UserInterface {
+public:
+    explicit CaseEvaluator(char decimalSeparator);
+    ~CaseEvaluator() override;
+    CaseEvaluator(const CaseEvaluator&) = delete;
+    CaseEvaluator& operator=(const CaseEvaluator&) = delete;
+
+    // fields are the entry texts in entry order. Fewer than eight leave the
+    // rest empty (refused as empty entries); more are refused unless the extra
+    // ones are empty, as a spreadsheet pads its rows.
+    CaseOutcome Evaluate(const std::vector<std::string>& fields);
+
+private:
+    platform::DialogButton ShowMessageDialog(const std::string& text, platform::DialogType type,
+                                             platform::DialogButtons buttons) override;
+    void Beep() override {}
+    char DecimalSeparator() override { return separator_; }
+    void ShowErrorBox(const std::string& message) override;
+    void RequestTerminate() override {}
+
+    platform::UserInterface& previous_;
+    char separator_;
+    std::string lastMessage_;
+};
+
+// text with each line break (CR, LF or CR LF) turned into one space.
+std::string OneLine(const std::string& text);
+
+} // namespace batch

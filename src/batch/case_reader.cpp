@@ -1,0 +1,131 @@
+#include "batch/case_reader.h"
+
+#include <algorithm>
+
+namespace batch {
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsSeparatorCandidate(char c) { return c == ',' || c == ';' || c == '\t'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Position just past the quoted section that starts at `open` (a quote), or
+// the line's end when it is never closed.
+std::size_t SkipQuoted(std::string_view line, std::size_t open)
+{
+    for (std::size_t i = open + 1; i < line.size(); ++i) {
+        if (line[i] != '"')
+            continue;
+        if (i + 1 < line.size() && line[i + 1] == '"')
+            ++i;
+        else
+            return i + 1;
+    }
+    return line.size();
+}
+
+} // namespace
+
+char DetectSeparator(std::string_view line)
+{
+    std::size_t i = !line.empty() && line.front() == '"' ? SkipQuoted(line, 0) : 0;
+    for (; i < line.size(); ++i)
+        if (IsSeparatorCandidate(line[i]))
+            return line[i];
+    return ',';
+}
+
+void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields)
+{
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    while (true) {
+        if (count == fields.size())
+            fields.emplace_back();
+        std::string& field = fields[count++];
+        field.clear();
+
+        if (pos < line.size() && line[pos] == '"') {
+            std::size_t i = pos + 1;
+            for (; i < line.size(); ++i) {
+                if (line[i] != '"') {
+                    field += line[i];
+                } else if (i + 1 < line.size() && line[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    ++i;
+                    break;
+                }
+            }
+            pos = i;
+        }
+        const std::size_t end = std::min(line.find(separator, pos), line.size());
+        field.append(line.substr(pos, end - pos));
+        if (end == line.size())
+            break;
+        pos = end + 1;
+    }
+    fields.resize(count);
+}
+
+void CaseReader::Feed(std::string_view bytes, const Sink& sink)
+{
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        if (lf == std::string_view::npos) {
+            pending_.append(bytes);
+            return;
+        }
+        if (pending_.empty()) {
+            TakeLine(bytes.substr(0, lf), sink);
+        } else {
+            pending_.append(bytes.substr(0, lf));
+            TakeLine(pending_, sink);
+            pending_.clear();
+        }
+        bytes.remove_prefix(lf + 1);
+    }
+}
+
+void CaseReader::Finish(const Sink& sink)
+{
+    if (!pending_.empty()) {
+        TakeLine(pending_, sink);
+        pending_.clear();
+    }
+}
+
+void CaseReader::TakeLine(std::string_view line, const Sink& sink)
+{
+    ++lineNumber_;
+    if (lineNumber_ == 1 && line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        line.remove_prefix(ByteOrderMark.size());
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    if (line.empty())
+        return;
+
+    const bool first = separator_ == '\0';
+    if (first)
+        separator_ = DetectSeparator(line);
+    SplitFields(line, separator_, case_.fields);
+    if (first && std::any_of(case_.fields.front().begin(), case_.fields.front().end(), IsAsciiLetter))
+        return;  // the header
+    case_.line = lineNumber_;
+    sink(case_);
+}
+
+std::vector<InputCase> ReadCases(std::string_view bytes)
+{
+    std::vector<InputCase> cases;
+    CaseReader reader;
+    const auto keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    reader.Feed(bytes, keep);
+    reader.Finish(keep);
+    return cases;
+}
+
+} // namespace batch

@@ -1,0 +1,61 @@
+#pragma once
+// Reads the batch command's input: delimited text, one case per line.
+// Qt-free and independent of the statistics, so it can be fed any bytes.
+//
+// - Lines end with LF or CR LF; a UTF-8 byte-order mark at the start is
+//   dropped; empty lines are skipped but counted.
+// - The separator is the first comma, semicolon or tab in the first non-empty
+//   line (outside a quoted first field), for the whole input; a comma when
+//   that line has none.
+// - That first non-empty line is a header, and skipped, when its first field
+//   holds an ASCII letter.
+// - A field that starts with a double quote is quoted: separators inside it
+//   are text, "" stands for one quote, and after the closing quote the rest of
+//   the field is taken as it stands. A quote never spans lines: an unclosed
+//   one ends with its line.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace batch {
+
+struct InputCase {
+    long long line = 0;               // 1-based line number in the input
+    std::vector<std::string> fields;  // the field texts, unquoted
+};
+
+class CaseReader {
+public:
+    // Called once per case, in input order; the case is only valid during the call.
+    using Sink = std::function<void(const InputCase&)>;
+
+    // Takes the next bytes of the input, in any chunking, and delivers the
+    // cases of every line they complete.
+    void Feed(std::string_view bytes, const Sink& sink);
+    // Ends the input, delivering a last line that had no line break.
+    void Finish(const Sink& sink);
+
+    // The separator in use; '\0' until the first non-empty line is read.
+    char Separator() const { return separator_; }
+
+private:
+    void TakeLine(std::string_view line, const Sink& sink);
+
+    std::string pending_;  // the start of a line not yet complete
+    long long lineNumber_ = 0;
+    char separator_ = '\0';
+    InputCase case_;  // reused from line to line
+};
+
+// The separator that a first non-empty line decides (see above).
+char DetectSeparator(std::string_view line);
+
+// Splits one line (without its line break) into fields, reusing `fields`.
+void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields);
+
+// Every case of a complete input.
+std::vector<InputCase> ReadCases(std::string_view bytes);
+
+} // namespace batch

@@ -1,0 +1,75 @@
+#pragma once
+// The results window: the accumulated reports as one editable text, saved to
+// a Windows-1252 file or printed on the default printer.
+// Flow: compute command → AppendResultsReport → memoResults (via
+// ResultsTarget) → save / print / clear; "Ritorna al foglio di lavoro" hides
+// this window and shows the worksheet again.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+#include "results/report.h"
+
+class QAction;
+class QFileDialog;
+class QFont;
+class QFrame;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+class TfrmTemplateResults : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmTemplateResults(QWidget* parent = nullptr);
+    ~TfrmTemplateResults() override;
+
+    // memoResults seen as the report builder's text target.
+    ReportTarget& ResultsTarget();
+
+    // Controls, in the order of the window's layout.
+    QFrame* Panel1 = nullptr;
+    QPlainTextEdit* memoResults = nullptr;
+    QFrame* Panel2 = nullptr;
+    QPushButton* cmdSaveOutput = nullptr;
+    QPushButton* cmdClearResults = nullptr;
+    QPushButton* cmdReturn = nullptr;
+    QPushButton* cmdExit = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuPrintSelection = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;  // created at the first save
+
+    // Runs the save dialog, true when the user chose a file. Tests replace it
+    // so that no modal dialog blocks them.
+    std::function<bool(QFileDialog&)> execSaveDialog;
+    // Prints a text (lines broken by '\n') in a font: the default printer
+    // unless a test replaces it.
+    std::function<void(const QString&, const QFont&)> printText;
+
+    // Handlers, one per control event.
+    void FormCreate();
+    void FormShow();
+    void cmdSaveOutputClick();
+    void cmdClearResultsClick();
+    void cmdReturnClick();
+    void cmdExitClick();
+    void mnuPrintClick();
+    void mnuPrintSelectionClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class MemoTarget;
+    MemoTarget* target_ = nullptr;
+    bool shownBefore_ = false;
+    QString savePath_;  // the file chosen at the last save, proposed next time
+
+    // The text as it is saved and printed: lines broken by '\n'.
+    QString PlainText() const;
+    void PrintWithMemoFont(const QString& text);
+};

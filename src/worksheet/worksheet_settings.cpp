@@ -1,0 +1,3 @@
+#include "worksheet/worksheet_settings.h"
+
+TWorksheetSettings WorksheetSettings;

@@ -1,0 +1,115 @@
+#pragma once
+// The worksheet, the program's main window.
+// Flow: the eight entries → ParseEntry and the range checks → the data file
+// (SaveCurrentData) → ComputeDiscrepancy → AppendResultsReport into the
+// results window. At creation the data file refills the control entries
+// (LoadPreviousData); the clear command deletes it.
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class TfrmTemplate : public QWidget {
+    Q_OBJECT
+public:
+    // Sets frmTemplate, builds the controls and runs FormCreate; a failure in
+    // FormCreate is shown in the error box and the window exists all the same.
+    explicit TfrmTemplate(QWidget* parent = nullptr);
+    ~TfrmTemplate() override;
+
+    // Controls, in the order of the window's layout.
+    QPlainTextEdit* DescripFld = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* lblComments = nullptr;
+    QPlainTextEdit* memoComments = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtInput1 = nullptr;
+    QLineEdit* txtInput2 = nullptr;
+    QLineEdit* txtInput3 = nullptr;
+    QLineEdit* txtInput4 = nullptr;
+    QLineEdit* txtInput5 = nullptr;
+    QLineEdit* txtInput6 = nullptr;
+    QLineEdit* txtInput7 = nullptr;
+    QLineEdit* txtinput8 = nullptr;
+    QFrame* pan1 = nullptr;
+    QPushButton* cmdCompute = nullptr;
+    QPushButton* btnclearData = nullptr;
+    QPushButton* ExitBtn = nullptr;
+
+    // Entry k and its label at index k - 1.
+    std::array<QLineEdit*, 8> Entries() const;
+    std::array<QLabel*, 8> Labels() const;
+
+    // The note's lines as the field displays them (word-wrapped pieces
+    // count; an empty last line does not), UTF-8.
+    std::vector<std::string> NoteLines();
+
+    // Handlers, one per control event.
+    void FormCreate();
+    void FormShow();
+    void DescripFldChange();
+    void memoCommentsKeyUp(int key);
+    void memoCommentsEnter();
+    void memoCommentsExit();
+    // key is the typed character's code; it becomes 0 when refused.
+    void txtInput1KeyPress(unsigned char& key);
+    void txtInput2KeyPress(unsigned char& key);
+    void txtInput3KeyPress(unsigned char& key);
+    void txtInput4KeyPress(unsigned char& key);
+    void txtInput5KeyPress(unsigned char& key);
+    void txtInput6KeyPress(unsigned char& key);
+    void txtInput7KeyPress(unsigned char& key);
+    void txtinput8KeyPress(unsigned char& key);
+    void txtInput1KeyUp();
+    void txtInput2KeyUp();
+    void txtInput3KeyUp();
+    void txtInput4KeyUp();
+    void txtInput5KeyUp();
+    void txtInput6KeyUp();
+    void txtInput7KeyUp();
+    void txtinput8KeyUp();
+    void cmdComputeClick();
+    void btnclearDataClick();
+    void ExitBtnClick();
+
+    // The data file: entries 1 to RestoredEntryCount from it (throws
+    // platform::IoError after restoring the entries before a bad number),
+    // and all eight entry texts to it (throws when it cannot be written).
+    void LoadPreviousData();
+    void SaveCurrentData();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    bool FilterEntryEvent(int index, QEvent* event);
+    bool FilterNoteEvent(QEvent* event);
+    void EntryKeyUp(QLineEdit* entry);
+    void FocusEntry(QLineEdit* entry);
+    void ApplyVisibilityRule();
+    int NoteLineCount();
+    void LimitNoteLength(int position, int added);
+    void SetNoteHeight(int height);
+
+    bool placed_ = false;       // centred on its first showing
+    bool limitingNote_ = false; // LimitNoteLength is editing the note
+};

@@ -1,0 +1,356 @@
+// nalf_it-batch as a user runs it: the real executable, its exit status and
+// its output bytes. Each run sets the child's locale itself, so the expected
+// separators do not depend on the environment the test runs in.
+
+#include <QtTest>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+
+#include "results/report.h"
+#include "stats/discrepancy.h"
+#include "text/code_page.h"
+#include "worksheet/entry_captions.h"
+
+namespace {
+
+const QString Exe = QStringLiteral(NALF_BATCH_EXE);
+const QString Fixtures = QStringLiteral(NALF_BATCH_FIXTURES);
+
+const QByteArray Header = "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
+// The first worked example (100, 15, 50, 10, 0.6, 20, 70, 55) after its line number.
+const QByteArray FirstExample =
+    ",-2,0.5,2.5979718727653514,19,0.017661484383170833,0.008830742191585417,0.8830742191585417,\n";
+const QByteArray EmptyScoreY =
+    ",,,,,,,,Errore di input  (  Punteggio del soggetto al test Y:  )  "
+    "I dati non sono stati inseriti in questo campo.\n";
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs the command with `input` on standard input. `environment` holds
+// NAME=value settings that replace the locale variables of the test's own
+// environment (an empty list: no locale variable at all).
+Run RunBatch(const QStringList& args, const QByteArray& input = {},
+             const QStringList& environment = {QStringLiteral("LC_ALL=C.UTF-8")})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(Exe, args);
+    Run run;
+    if (!process.waitForStarted())
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double ParseDouble(const QByteArray& text)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.constData(), text.constData() + text.size(), value);
+    return ec == std::errc() && end == text.constData() + text.size() ? value : -12345.0;
+}
+
+} // namespace
+
+class TestBatchCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void fixture();
+    void numbersKeepTheirBits();
+    void input_data();
+    void input();
+    void report_data();
+    void report();
+    void usage_data();
+    void usage();
+    void writeFailure();
+    void help();
+};
+
+// Good and bad rows together: every case is answered, a refused one with the
+// worksheet's warning, and the refusals give status 1.
+void TestBatchCommand::fixture()
+{
+    const Run run = RunBatch({Fixtures + QStringLiteral("/cases.csv")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, ReadFile(Fixtures + QStringLiteral("/cases.expected.csv")));
+    QCOMPARE(run.err, QByteArray());
+}
+
+// Every number read back from the CSV is the double the core computes, bit for bit.
+void TestBatchCommand::numbersKeepTheirBits()
+{
+    const QByteArray input = "100,15,50,10,0.6,20,70,55\n"
+                             "20,4,35,6,-0.2,11,26,29\n"
+                             "100,15,50,10,-0.9999,200,70,55\n"
+                             "100,15,50,10,0.9999,20,70,55\n"
+                             "100.1,15.3,50.7,10.9,0.61,5000,70.3,55.1\n";
+    const std::vector<WorksheetInputs> inputs = {
+        {100, 15, 50, 10, 0.6, 20, 70, 55},
+        {20, 4, 35, 6, -0.2, 11, 26, 29},
+        {100, 15, 50, 10, -0.9999, 200, 70, 55},
+        {100, 15, 50, 10, 0.9999, 20, 70, 55},
+        // as the worksheet's parser reads these texts: digit by digit
+        {100.1, 15.3, 50.7, 10.9, 0.61, 5000, 70.3, 55.1},
+    };
+    const Run run = RunBatch({}, input);
+    QCOMPARE(run.exitCode, 0);
+    QList<QByteArray> rows = run.out.split('\n');
+    QCOMPARE(rows.takeFirst() + '\n', Header);
+    QCOMPARE(rows.takeLast(), QByteArray());
+    QCOMPARE(rows.size(), qsizetype(inputs.size()));
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const QList<QByteArray> f = rows[qsizetype(i)].split(',');
+        QCOMPARE(f.size(), 9);
+        const DiscrepancyResult r = ComputeDiscrepancy(inputs[i]);
+        const double expected[] = {r.zX, r.zY, r.t, 0, r.pTwoTailed, r.pOneTailed, r.percentLarger};
+        for (int k = 0; k < 7; ++k) {
+            if (k == 3) {
+                QCOMPARE(f[4], QByteArray::number(r.df));
+                continue;
+            }
+            const double got = ParseDouble(f[k + 1]);
+            if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected[k]))
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3").arg(i + 1).arg(k + 2)
+                                     .arg(QString::fromLatin1(f[k + 1]))));
+        }
+        QCOMPARE(f[8], QByteArray());
+    }
+}
+
+void TestBatchCommand::input_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("rows");  // standard output after the CSV header
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("comma") << QByteArray("100,15,50,10,0.6,20,70,55\n") << "1" + FirstExample << 0;
+    QTest::newRow("semicolon") << QByteArray("100;15;50;10;0.6;20;70;55\n") << "1" + FirstExample
+                               << 0;
+    QTest::newRow("tab") << QByteArray("100\t15\t50\t10\t0.6\t20\t70\t55\n") << "1" + FirstExample
+                         << 0;
+    QTest::newRow("header, counted in line numbers")
+        << QByteArray("Media X;DS X;Media Y;DS Y;r;n;X;Y\n100;15;50;10;0.6;20;70;55\n")
+        << "2" + FirstExample << 0;
+    QTest::newRow("quoted fields")
+        << QByteArray("\"100\";\"15\";\"50\";\"10\";\"0.6\";\"20\";\"70\";\"55\"\n")
+        << "1" + FirstExample << 0;
+    QTest::newRow("CR LF, empty lines, no final line break")
+        << QByteArray("\r\n100,15,50,10,0.6,20,70,55\r\n\r\n100,15,50,10,0.6,20,70,55")
+        << "2" + FirstExample + "4" + FirstExample << 0;
+    QTest::newRow("byte-order mark and header")
+        << QByteArray("\xEF\xBB\xBF" "mean_x,sd_x,mean_y,sd_y,r,n,x,y\r\n100,15,50,10,0.6,20,70,55\r\n")
+        << "2" + FirstExample << 0;
+    QTest::newRow("spreadsheet padding after the eighth field")
+        << QByteArray("100;15;50;10;0.6;20;70;55;;;\n") << "1" + FirstExample << 0;
+    QTest::newRow("longer than the worksheet's six characters")
+        << QByteArray("100.000,15.0000,50.0000,10.0000,0.600000,20.0000,70.0000,55.0000\n")
+        << "1" + FirstExample << 0;
+    QTest::newRow("decimal comma, quoted in a semicolon file")
+        << QByteArray("100;15;50;10;\"0,6\";20;70;55\n")
+        << QByteArray("1,,,,,,,,\"Errore di input (  Correlazione tra il test X ed il test Y nel "
+                      "campione di controllo:  0,6  )  Inserire solo dati numerici.\"\n")
+        << 1;
+    QTest::newRow("quote in a refused text doubled in the output")
+        << QByteArray("\"1\"\"0\",15,50,10,0.6,20,70,55\n")
+        << QByteArray("1,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
+                      "1\"\"0  )  Inserire solo dati numerici.\"\n")
+        << 1;
+    QTest::newRow("missing field, then a good case")
+        << QByteArray("100,15,50,10,0.6,20,70\n100,15,50,10,0.6,20,70,55\n")
+        << "1" + EmptyScoreY + "2" + FirstExample << 1;
+    QTest::newRow("first bad field stops the case")
+        << QByteArray("100,0,50,10,1.5,2,,\n")
+        << QByteArray("1,,,,,,,,Errore di input (  Deviazione standard del campione di controllo "
+                      "al Test X:  0.000  ) Le deviazioni standard devono avere un valore positivo.\n")
+        << 1;
+    QTest::newRow("sample size not whole")
+        << QByteArray("100,15,50,10,0.6,-5,,\n")
+        << QByteArray("1,,,,,,,,Errore di input (  Numerosit\xC3\xA0 del campione di controllo:  "
+                      "-5.000  ) Il calore per la numerosit\xC3\xA0 del campione deve essere un numero "
+                      "intero maggiore di 2.\n")
+        << 1;
+    QTest::newRow("nine fields")
+        << QByteArray("100,15,50,10,0.6,20,70,55,1\n")
+        << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8.\n") << 1;
+    QTest::newRow("the first line decides the separator")
+        << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n")
+        << "1" + FirstExample
+               + "2,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
+                 "100,15,50,10,0.6,20,70,55  )  Inserire solo dati numerici.\"\n"
+        << 1;
+    QTest::newRow("empty input") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("only a header") << QByteArray("a,b,c,d,e,f,g,h\n") << QByteArray() << 0;
+}
+
+// The same input through standard input (no FILE and '-') and through a file.
+void TestBatchCommand::input()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, rows);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cases.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(input), input.size());
+    file.close();
+
+    const QList<QPair<QStringList, QByteArray>> ways = {
+        {{}, input}, {{QStringLiteral("-")}, input}, {{path}, QByteArray()}};
+    for (const auto& [args, stdinBytes] : ways) {
+        const Run run = RunBatch(args, stdinBytes);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, Header + rows);
+        QCOMPARE(run.err, QByteArray());
+    }
+}
+
+void TestBatchCommand::report_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<char>("separator");
+
+    QTest::newRow("C") << QStringList{"LC_ALL=C.UTF-8"} << '.';
+    QTest::newRow("Italian") << QStringList{"LC_ALL=it_IT.UTF-8"} << ',';
+    QTest::newRow("Italian through LANG") << QStringList{"LANG=it_IT.UTF-8"} << ',';
+    QTest::newRow("Italian numbers only")
+        << QStringList{"LANG=en_US.UTF-8", "LC_NUMERIC=it_IT.UTF-8"} << ',';
+    // Not generated for the C library here: the separator comes from Qt.
+    QTest::newRow("French, not generated") << QStringList{"LC_ALL=fr_FR.UTF-8"} << ',';
+    QTest::newRow("no locale at all") << QStringList{} << '.';
+}
+
+// --report: the results window's text for the valid cases, accumulated, in
+// Windows-1252 with CR LF; refused cases on standard error by line.
+void TestBatchCommand::report()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(char, separator);
+
+    const QByteArray input = "mean_x;sd_x;mean_y;sd_y;r;n;x;y\r\n"
+                             "100;15;50;10;.6;20;70;55\r\n"
+                             "100;0;50;10;0.6;20;70;55\r\n"
+                             "20;4;35;6;\"-0.2\";11;26;29\r\n";
+    const Run run = RunBatch({QStringLiteral("--report")}, input, environment);
+    QCOMPARE(run.exitCode, 1);
+
+    const std::array<std::array<const char*, 8>, 2> texts = {{
+        {"100", "15", "50", "10", ".6", "20", "70", "55"},
+        {"20", "4", "35", "6", "-0.2", "11", "26", "29"},
+    }};
+    const std::array<WorksheetInputs, 2> inputs = {{
+        {100, 15, 50, 10, 0.6, 20, 70, 55},
+        {20, 4, 35, 6, -0.2, 11, 26, 29},
+    }};
+    StringReportTarget expected;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        std::array<ReportEntry, 8> entries;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            entries[i] = {EntryCaptions[i], texts[c][i], true};
+        AppendResultsReport(expected, "NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
+                            ComputeDiscrepancy(inputs[c]), separator);
+    }
+    QCOMPARE(run.out, QByteArray::fromStdString(text::Utf8ToCp1252(expected.Text())));
+
+    // Spot checks of what the bytes must show, independent of the builder.
+    const QByteArray sep(1, separator);
+    QVERIFY(run.out.startsWith("\r\nNALF_it.EXE: Vorpel\r\n\r\n INPUTS:\r\n"));
+    QVERIFY(run.out.contains(" Numerosit\xE0 del campione di controllo= 20\r\n"));
+    QVERIFY(run.out.contains("= .6\r\n"));
+    QVERIFY(run.out.contains(" t = 2" + sep + "598, df = 19\r\n"));
+    QVERIFY(run.out.contains(" del soggetto = 0" + sep + "883074%  \r\n"
+                             "------------------------------------\r\n\r\n"));
+    QVERIFY(run.out.endsWith(" del soggetto = 8" + sep + "512747%  \r\n"));
+
+    QCOMPARE(run.err, "nalf_it-batch: line 3: Errore di input (  Deviazione standard del campione "
+                      "di controllo al Test X:  0" + sep + "000  ) Le deviazioni standard devono "
+                      "avere un valore positivo.\n");
+}
+
+void TestBatchCommand::usage_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("unknown long option") << QStringList{"--frobnicate"}
+                                         << QByteArray("unknown option '--frobnicate'");
+    QTest::newRow("unknown short option") << QStringList{"-x", "cases.csv"}
+                                          << QByteArray("unknown option '-x'");
+    QTest::newRow("missing file") << QStringList{"/nonexistent/cases.csv"}
+                                  << QByteArray("cannot open '/nonexistent/cases.csv': No such file or directory");
+    QTest::newRow("directory") << QStringList{"--report", "/"}
+                               << QByteArray("cannot read '/': Is a directory");
+    QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
+                               << QByteArray("unexpected argument 'b.csv'");
+}
+
+// Usage and input errors: status 2, one line on standard error naming the
+// culprit and the reason, no cases written.
+void TestBatchCommand::usage()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, message);
+
+    const Run run = RunBatch(args, "100,15,50,10,0.6,20,70,55\n");
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("nalf_it-batch: " + message), run.err.constData());
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY(run.err.endsWith('\n'));
+    QCOMPARE(run.out, QByteArray());
+}
+
+// A full disk is reported, not ignored.
+void TestBatchCommand::writeFailure()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("needs /dev/full");
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(Exe, {Fixtures + QStringLiteral("/cases.csv")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("nalf_it-batch: cannot write standard output: No space left on device\n"));
+}
+
+void TestBatchCommand::help()
+{
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{"--report", "--help", "x.csv"}}) {
+        const Run run = RunBatch(args);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [FILE]\n"));
+        QVERIFY(run.out.contains(Header.trimmed()));
+        QCOMPARE(run.err, QByteArray());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBatchCommand)
+#include "tst_batch_command.moc"

@@ -1,0 +1,165 @@
+// The batch input reader on its own: fields, separator, header, line ends,
+// and the same cases however the bytes are chunked.
+
+#include <QtTest>
+
+#include <string>
+#include <vector>
+
+#include "batch/case_reader.h"
+
+using batch::InputCase;
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+// "line: field|field|..." per case, byte for byte, for readable comparisons.
+QByteArrayList Describe(const std::vector<InputCase>& cases)
+{
+    QByteArrayList out;
+    for (const InputCase& c : cases) {
+        QByteArrayList fields;
+        for (const std::string& f : c.fields)
+            fields << QByteArray::fromStdString(f);
+        out << QByteArray::number(c.line) + ": " + fields.join('|');
+    }
+    return out;
+}
+
+} // namespace
+
+class TestCaseReader : public QObject {
+    Q_OBJECT
+private slots:
+    void splitFields_data();
+    void splitFields();
+    void detectSeparator_data();
+    void detectSeparator();
+    void readCases_data();
+    void readCases();
+    void chunkingDoesNotMatter_data();
+    void chunkingDoesNotMatter();
+};
+
+void TestCaseReader::splitFields_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QByteArrayList>("fields");
+
+    QTest::newRow("plain") << QByteArray("1,2.5,-3") << ',' << QByteArrayList{"1", "2.5", "-3"};
+    QTest::newRow("empty fields kept") << QByteArray(",1,,") << ',' << QByteArrayList{"", "1", "", ""};
+    QTest::newRow("other separators are text") << QByteArray("1,5;2\t3") << ';'
+                                               << QByteArrayList{"1,5", "2\t3"};
+    QTest::newRow("quoted with separator inside") << QByteArray("\"1,5\",2") << ','
+                                                  << QByteArrayList{"1,5", "2"};
+    QTest::newRow("doubled quote") << QByteArray("\"a\"\"b\",c") << ',' << QByteArrayList{"a\"b", "c"};
+    QTest::newRow("empty quoted") << QByteArray("\"\",1") << ',' << QByteArrayList{"", "1"};
+    QTest::newRow("text after closing quote") << QByteArray("\"1\"2,3") << ','
+                                              << QByteArrayList{"12", "3"};
+    QTest::newRow("quote inside unquoted field") << QByteArray("1\"2,3") << ','
+                                                 << QByteArrayList{"1\"2", "3"};
+    QTest::newRow("unclosed quote runs to line end") << QByteArray("1,\"2,3") << ','
+                                                     << QByteArrayList{"1", "2,3"};
+    QTest::newRow("spaces kept") << QByteArray(" 1 ; 2 ") << ';' << QByteArrayList{" 1 ", " 2 "};
+}
+
+void TestCaseReader::splitFields()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(char, separator);
+    QFETCH(QByteArrayList, fields);
+
+    Fields out = {"left", "over", "from", "a", "longer", "line"};
+    batch::SplitFields(line.toStdString(), separator, out);
+    QByteArrayList got;
+    for (const std::string& f : out)
+        got << QByteArray::fromStdString(f);
+    QCOMPARE(got, fields);
+}
+
+void TestCaseReader::detectSeparator_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<char>("separator");
+
+    QTest::newRow("comma") << QByteArray("1,2;3") << ',';
+    QTest::newRow("semicolon first") << QByteArray("1;2,3") << ';';
+    QTest::newRow("tab first") << QByteArray("1\t2;3,4") << '\t';
+    QTest::newRow("comma inside quoted first field") << QByteArray("\"1,5\";2") << ';';
+    QTest::newRow("none: comma") << QByteArray("12") << ',';
+}
+
+void TestCaseReader::detectSeparator()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(char, separator);
+    QCOMPARE(batch::DetectSeparator(line.toStdString()), separator);
+}
+
+void TestCaseReader::readCases_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArrayList>("cases");
+
+    QTest::newRow("lf") << QByteArray("1,2\n3,4\n") << QByteArrayList{"1: 1|2", "2: 3|4"};
+    QTest::newRow("crlf") << QByteArray("1,2\r\n3,4\r\n") << QByteArrayList{"1: 1|2", "2: 3|4"};
+    QTest::newRow("no final line break") << QByteArray("1,2\n3,4") << QByteArrayList{"1: 1|2", "2: 3|4"};
+    QTest::newRow("empty lines skipped, still counted")
+        << QByteArray("\n1,2\r\n\r\n\n3,4\n\n") << QByteArrayList{"2: 1|2", "5: 3|4"};
+    QTest::newRow("header skipped") << QByteArray("media,sd\n1,2\n") << QByteArrayList{"2: 1|2"};
+    QTest::newRow("header after empty lines") << QByteArray("\n\nX;Y\n1;2\n") << QByteArrayList{"4: 1|2"};
+    QTest::newRow("quoted header") << QByteArray("\"Media X\",\"SD X\"\n1,2\n") << QByteArrayList{"2: 1|2"};
+    QTest::newRow("letter only outside the first field: a case")
+        << QByteArray("1,abc\n") << QByteArrayList{"1: 1|abc"};
+    QTest::newRow("only the first line can be a header")
+        << QByteArray("1,2\nx,y\n") << QByteArrayList{"1: 1|2", "2: x|y"};
+    QTest::newRow("first line decides the separator")
+        << QByteArray("1;2\n3,4;5\n") << QByteArrayList{"1: 1|2", "2: 3,4|5"};
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "1\t2\n") << QByteArrayList{"1: 1|2"};
+    QTest::newRow("byte-order mark before a header")
+        << QByteArray("\xEF\xBB\xBF" "a;b\r\n1;2\r\n") << QByteArrayList{"2: 1|2"};
+    QTest::newRow("mark later on is text") << QByteArray("1,2\n\xEF\xBB\xBF" "3,4\n")
+                                            << QByteArrayList{"1: 1|2", "2: \xEF\xBB\xBF" "3|4"};
+    QTest::newRow("lone CR is not a line end") << QByteArray("1,2\r3,4\n")
+                                                << QByteArrayList{"1: 1|2\r3|4"};
+    QTest::newRow("empty input") << QByteArray() << QByteArrayList{};
+}
+
+void TestCaseReader::readCases()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArrayList, cases);
+    QCOMPARE(Describe(batch::ReadCases(input.toStdString())), cases);
+}
+
+void TestCaseReader::chunkingDoesNotMatter_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    QTest::newRow("mark, header, crlf, quotes")
+        << QByteArray("\xEF\xBB\xBF\"a\";\"b\"\r\n\r\n\"1;5\";2\r\n3;\"4\"\"\"\r\n5;6");
+    QTest::newRow("long lines") << QByteArray(300, '7') + ",1\n" + QByteArray(300, '8') + "\n";
+}
+
+void TestCaseReader::chunkingDoesNotMatter()
+{
+    QFETCH(QByteArray, input);
+    const std::string bytes = input.toStdString();
+    const QByteArrayList whole = Describe(batch::ReadCases(bytes));
+    QVERIFY(!whole.isEmpty());
+
+    for (std::size_t size : {1, 2, 3, 7}) {
+        std::vector<InputCase> cases;
+        batch::CaseReader reader;
+        const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+        for (std::size_t pos = 0; pos < bytes.size(); pos += size)
+            reader.Feed(std::string_view(bytes).substr(pos, size), keep);
+        reader.Finish(keep);
+        QCOMPARE(Describe(cases), whole);
+    }
+}
+
+QTEST_APPLESS_MAIN(TestCaseReader)
+#include "tst_case_reader.moc"

@@ -1,0 +1,246 @@
+// NALF_it driven through its windows as a user drives it: the first start in
+// an empty directory, one computation, the report saved to a file, the way
+// back to the worksheet and out of the program; then a second start in the
+// same directory, which finds the control figures of the first.
+
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+#include "e2e_support.h"
+
+using namespace e2e;
+
+namespace {
+
+const QByteArray kDataFileContent = "100 15 50 10 0.6 20 70 55 ";
+
+// The report of the first worked example (empty note) as the results file
+// holds it: Windows-1252, CR LF after every line.
+QByteArray ExpectedReport(QChar separator)
+{
+    const auto number = [&](const char* text) {
+        return QString::fromLatin1(text).replace(QLatin1Char('.'), separator);
+    };
+    const QStringList lines = {
+        QString(),
+        QStringLiteral("NALF_it.EXE: Vorpel"),
+        QString(),
+        QStringLiteral(" INPUTS:"),
+        QStringLiteral(" Media del campione di controllo al Test X= 100"),
+        QStringLiteral(" Deviazione standard del campione di controllo al Test X= 15"),
+        QStringLiteral(" Media del campione di controllo al Test Y= 50"),
+        QStringLiteral(" Deviazione standard del campione di controllo al Test Y= 10"),
+        QStringLiteral(" Correlazione tra il test X ed il test Y nel campione di controllo= 0.6"),
+        QStringLiteral(" Numerosità del campione di controllo= 20"),
+        QStringLiteral(" Punteggio del soggetto al test X= 70"),
+        QStringLiteral(" Punteggio del soggetto al test Y= 55"),
+        QString(),
+        QString(),
+        QStringLiteral(" OUTPUTS:"),
+        QStringLiteral(" Punteggio del soggetto al test X espresso in punti z = ") + number("-2.000"),
+        QStringLiteral(" Punteggio del soggetto al test Y espresso in punti z = ") + number("0.500"),
+        QString(),
+        QStringLiteral(" Risultati dall'applicazione del Vorpel (NALF):"),
+        QStringLiteral(" t = ") + number("2.598") + QStringLiteral(", df = 19"),
+        QStringLiteral(" Probabilità a due code  = ") + number("0.01766"),
+        QStringLiteral(" Probabilità ad una coda = ") + number("0.00883"),
+        QString(),
+        QStringLiteral(" Stima della percentuale della popolazione del campione normativo con "
+                       "discrepanza maggiore "),
+        QStringLiteral(" del soggetto = ") + number("0.883074") + QStringLiteral("%  "),
+    };
+    // Latin-1 and Windows-1252 agree on every character here ("à" is 0xE0).
+    return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class E2eWorksheet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void firstStart_data();
+    void firstStart();
+    void secondStart_data();
+    void secondStart();
+
+private:
+    void Columns();
+    // Saves the results text to a new file and checks it is the report.
+    void CheckSavedReport(const QString& results, QChar separator);
+
+    VirtualDisplay display_;
+    std::unique_ptr<Desktop> desktop_;
+    std::unique_ptr<Program> program_;
+    // The program's directory of each locale, kept from the first start for
+    // the second.
+    std::map<QString, std::unique_ptr<QTemporaryDir>> dirs_;
+    QTemporaryDir outputs_;
+};
+
+void E2eWorksheet::initTestCase()
+{
+    QString error;
+    QVERIFY2(display_.Start(&error), qPrintable(error));
+    desktop_ = std::make_unique<Desktop>(display_.Name());
+    QVERIFY(outputs_.isValid());
+}
+
+void E2eWorksheet::cleanupTestCase() { display_.Stop(); }
+
+void E2eWorksheet::cleanup()
+{
+    if (QTest::currentTestFailed() && program_)
+        qWarning("NALF_it's output:\n%s", program_->Output().constData());
+    program_.reset();
+}
+
+void E2eWorksheet::Columns()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QChar>("separator");
+    QTest::newRow("point") << QStringLiteral("C") << QChar(u'.');
+    QTest::newRow("comma") << QStringLiteral("it_IT.UTF-8") << QChar(u',');
+}
+
+void E2eWorksheet::CheckSavedReport(const QString& results, QChar separator)
+{
+    const QString path = outputs_.filePath(QStringLiteral("%1-%2.txt").arg(
+        QString::fromLatin1(QTest::currentTestFunction()),
+        QString::fromLatin1(QTest::currentDataTag())));
+    QString error;
+    QVERIFY2(SaveResults(*desktop_, results, path, &error), qPrintable(error));
+    const QByteArray expected = ExpectedReport(separator);
+    QByteArray saved;
+    WaitFor([&] { return (saved = ReadFile(path)) == expected; }, 5000);
+    // Line by line first, so that a failure names the line.
+    QCOMPARE(saved.split('\n'), expected.split('\n'));
+    QCOMPARE(saved, expected);
+}
+
+void E2eWorksheet::firstStart_data() { Columns(); }
+
+void E2eWorksheet::firstStart()
+{
+    QFETCH(QString, locale);
+    QFETCH(QChar, separator);
+
+    auto& dir = dirs_[QString::fromLatin1(QTest::currentDataTag())];
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QString error;
+    QVERIFY2(Program::InstallInto(dir->path(), &error), qPrintable(error));
+    const QString dataFile = dir->filePath(QStringLiteral("nalf_it.txt"));
+
+    program_ = std::make_unique<Program>(display_.Name());
+    QString worksheet;
+    QVERIFY2(StartAndWaitForWorksheet(*program_, *desktop_, dir->path(), locale, dir->filePath(
+                                          QStringLiteral("no-cups.sock")),
+                                      &worksheet, &error),
+             qPrintable(error));
+    QCOMPARE(desktop_->Geometry(worksheet).size(), QSize(kWorksheetWidth, kWorksheetHeight));
+    QVERIFY(!desktop_->IsVisible(kResultsInitialTitle));
+    QVERIFY(!desktop_->IsVisible(kResultsTitle));
+    QVERIFY(!QFile::exists(dataFile));
+
+    // Empty entries with the focus on entry 1: Tab leads through all eight.
+    QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("100\t15\t50\t10\t0.6\t20\t70\t55"),
+                               &error),
+             qPrintable(error));
+    desktop_->Screenshot(worksheet, QStringLiteral("worksheet"));
+    QString results;
+    QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
+    desktop_->Screenshot(results, QStringLiteral("results"));
+    QCOMPARE(desktop_->Geometry(results).width(), kWorksheetWidth);
+    QVERIFY2(MenuBarHeight(*desktop_, results) > 0,
+             "the results window has no room for its menu bar above its 554-pixel client area");
+
+    QCOMPARE(ReadFile(dataFile), kDataFileContent);
+    CheckSavedReport(results, separator);
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY(ClickResults(*desktop_, results, kRitorna));
+    worksheet = desktop_->WaitForWindow(kWorksheetTitle);
+    QVERIFY2(!worksheet.isEmpty(), "\"Ritorna al foglio di lavoro\" did not bring the worksheet back");
+    QVERIFY2(desktop_->WaitUntilHidden(kResultsTitle),
+             "the results window stays on the screen after \"Ritorna al foglio di lavoro\"");
+
+    QVERIFY2(ExitThroughConfirm(*desktop_, *program_, worksheet, kWorksheetEsci, &error),
+             qPrintable(error));
+    QCOMPARE(program_->ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(program_->ExitCode(), 0);
+    QCOMPARE(ReadFile(dataFile), kDataFileContent);
+}
+
+void E2eWorksheet::secondStart_data() { Columns(); }
+
+void E2eWorksheet::secondStart()
+{
+    QFETCH(QString, locale);
+    QFETCH(QChar, separator);
+
+    const auto found = dirs_.find(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY2(found != dirs_.end(), "runs in the directory that firstStart left");
+    QTemporaryDir& dir = *found->second;
+    const QString dataFile = dir.filePath(QStringLiteral("nalf_it.txt"));
+    QCOMPARE(ReadFile(dataFile), kDataFileContent);
+
+    program_ = std::make_unique<Program>(display_.Name());
+    QString worksheet;
+    QString error;
+    QVERIFY2(StartAndWaitForWorksheet(*program_, *desktop_, dir.path(), locale,
+                                      dir.filePath(QStringLiteral("no-cups.sock")), &worksheet,
+                                      &error),
+             qPrintable(error));
+
+    // Entries 1 to 6 are restored and the focus waits in entry 7: the
+    // patient's two scores are all there is to type.
+    QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("70\t55"), &error),
+             qPrintable(error));
+    if (separator == QLatin1Char(',')) {
+        // The restored correlation reads 0,6 under a comma locale, which the
+        // entry parser refuses: the warning, then the focus on entry 5 with
+        // its text selected, so that typing replaces it.
+        QVERIFY(desktop_->Click(worksheet, kCalcola));
+        const QString warning = desktop_->WaitForWindow(kWarningTitle);
+        QVERIFY2(!warning.isEmpty(), "a restored \"0,6\" passed the entry parser");
+        desktop_->Screenshot(warning, QStringLiteral("dialog-warning"));
+        QVERIFY(desktop_->Focus(warning));
+        QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
+        QVERIFY(desktop_->WaitUntilHidden(kWarningTitle));
+        QVERIFY(desktop_->IsVisible(kWorksheetTitle));
+        QVERIFY(!desktop_->IsVisible(kResultsTitle));
+        QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("0.6"), &error),
+                 qPrintable(error));
+    }
+    QString results;
+    QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
+    QCOMPARE(ReadFile(dataFile), kDataFileContent);
+    CheckSavedReport(results, separator);
+    if (QTest::currentTestFailed())
+        return;
+
+    // "Esci" of the results window ends the program with the worksheet hidden.
+    QVERIFY2(ExitThroughConfirm(*desktop_, *program_, results,
+                                kResultsEsci + QPoint(0, MenuBarHeight(*desktop_, results)),
+                                &error),
+             qPrintable(error));
+    QCOMPARE(program_->ExitStatus(), QProcess::NormalExit);
+    QCOMPARE(program_->ExitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(E2eWorksheet)
+#include "tst_e2e_worksheet.moc"

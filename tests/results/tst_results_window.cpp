@@ -1,0 +1,517 @@
+// The results window: the text target the report builder writes to, saving,
+// printing, clearing, going back to the worksheet, and the window's frame.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFont>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <memory>
+
+#include "app/windows.h"
+#include "platform/application.h"
+#include "results/results_window.h"
+#include "support/recording_ui.h"
+#include "worksheet/worksheet_window.h"
+
+namespace {
+
+struct PrintJob {
+    QString text;
+    QFont font;
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return file.readAll();
+}
+
+} // namespace
+
+class TestResultsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void frame();
+    void firstShow();
+    void targetSemantics_data();
+    void targetSemantics();
+    void save_data();
+    void save();
+    void saveCancelled();
+    void secondSaveProposesFirstPath();
+    void failedSave_data();
+    void failedSave();
+    void printAll_data();
+    void printAll();
+    void printSelection_data();
+    void printSelection();
+    void clearKeepsCaption();
+    void returnToWorksheet_data();
+    void returnToWorksheet();
+    void closeWhileHidden();
+    void exitAsksConfirmation_data();
+    void exitAsksConfirmation();
+
+private:
+    // Shows the window as the compute command does.
+    void ShowResults();
+    // Makes the save dialog answer with path (an empty path cancels) and
+    // records the path it proposed.
+    void AnswerSaveDialog(const QString& path);
+
+    std::unique_ptr<RecordingUi> ui;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TfrmTemplate> worksheet;
+    std::unique_ptr<TfrmTemplateResults> window;
+    QList<PrintJob> jobs;
+    QStringList proposed;
+};
+
+void TestResultsWindow::init()
+{
+    ui = std::make_unique<RecordingUi>();
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    worksheet = std::make_unique<TfrmTemplate>(); // sets frmTemplate
+    window = std::make_unique<TfrmTemplateResults>();
+    frmTemplateResults = window.get();
+    window->printText = [this](const QString& text, const QFont& font) { jobs.append({text, font}); };
+    jobs.clear();
+    proposed.clear();
+    ui->Clear();
+}
+
+void TestResultsWindow::cleanup()
+{
+    frmTemplateResults = nullptr;
+    window.reset();
+    frmTemplate = nullptr;
+    worksheet.reset();
+    dir.reset();
+    ui.reset();
+}
+
+void TestResultsWindow::ShowResults()
+{
+    window->show();
+    worksheet->hide();
+    window->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestResultsWindow::AnswerSaveDialog(const QString& path)
+{
+    window->execSaveDialog = [this, path](QFileDialog& dialog) {
+        proposed.append(dialog.selectedFiles().value(0));
+        if (path.isEmpty())
+            return false;
+        dialog.selectFile(path);
+        return true;
+    };
+}
+
+void TestResultsWindow::frame()
+{
+    QCOMPARE(window->windowTitle(), QStringLiteral("Output"));
+    QVERIFY(window->memoResults->document()->isEmpty());
+    QVERIFY(!window->isVisible());
+
+    // Fixed client area under the menu bar, no title-bar controls.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->centralWidget()->size(), QSize(792, 554));
+    QCOMPARE(window->centralWidget()->y(), window->menuBar()->height());
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QCOMPARE(window->size(), QSize(792, 554 + window->menuBar()->height()));
+    const Qt::WindowFlags flags = window->windowFlags();
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    for (const Qt::WindowType hint : {Qt::WindowCloseButtonHint, Qt::WindowSystemMenuHint,
+                                      Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint})
+        QVERIFY(!flags.testFlag(hint));
+
+    struct Control {
+        const char* name;
+        QRect geometry;
+        QString caption;
+    };
+    const Control controls[] = {
+        {"Panel1", {12, 2, 765, 468}, {}},
+        {"memoResults", {8, 8, 749, 452}, {}},
+        {"Panel2", {12, 482, 765, 49}, {}},
+        {"cmdSaveOutput", {28, 488, 161, 37}, QStringLiteral("Salva l'Output")},
+        {"cmdClearResults", {220, 488, 161, 37}, QStringLiteral("Cancella Risultati")},
+        {"cmdReturn", {403, 488, 174, 37}, QStringLiteral("Ritorna al foglio di lavoro")},
+        {"cmdExit", {603, 488, 161, 37}, QStringLiteral("Esci")},
+    };
+    for (const Control& c : controls) {
+        auto* widget = window->findChild<QWidget*>(QLatin1String(c.name));
+        QVERIFY2(widget, c.name);
+        QCOMPARE(widget->geometry(), c.geometry);
+        QVERIFY(!widget->accessibleName().isEmpty());
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            QCOMPARE(button->text(), c.caption);
+    }
+
+    // Tab order: the text, then the buttons from left to right; Tab leaves
+    // the text rather than typing into it.
+    QWidget* const order[] = {window->memoResults, window->cmdSaveOutput, window->cmdClearResults,
+                              window->cmdReturn, window->cmdExit, window->memoResults};
+    window->memoResults->setFocus();
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window->focusWidget(), order[i]);
+    }
+    QVERIFY(window->memoResults->document()->isEmpty());
+
+    // The menu: no access keys, no shortcuts.
+    QCOMPARE(window->menuBar()->objectName(), QStringLiteral("MainMenu1"));
+    QCOMPARE(window->File1->title(), QStringLiteral("Opzioni di stampa..."));
+    QCOMPARE(window->File1->actions(), (QList<QAction*>{window->mnuPrint, window->mnuPrintSelection}));
+    QCOMPARE(window->mnuPrint->text(), QStringLiteral("Stampa tutto"));
+    QCOMPARE(window->mnuPrintSelection->text(), QStringLiteral("Selezione di stampa"));
+    for (QAction* action : window->File1->actions())
+        QVERIFY(action->shortcut().isEmpty());
+
+    const QFont font = window->memoResults->font();
+    QCOMPARE(font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(font.pixelSize(), 12);
+    QCOMPARE(window->memoResults->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(window->memoResults->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window->memoResults->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!window->memoResults->isReadOnly());
+    const QPalette palette = window->memoResults->palette();
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::Highlight),
+             palette.color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(palette.color(QPalette::Inactive, QPalette::HighlightedText),
+             palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+void TestResultsWindow::firstShow()
+{
+    ShowResults();
+    QCOMPARE(window->focusWidget(), window->cmdReturn);
+    const QRect screen = window->screen()->geometry();
+    const QPoint offCentre = window->frameGeometry().center() - screen.center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+
+    // Shown again, it stays where the user left it, focus included.
+    window->memoResults->setFocus();
+    window->move(5, 7);
+    window->cmdReturn->click();
+    QVERIFY(!window->isVisible());
+    ShowResults();
+    QCOMPARE(window->pos(), QPoint(5, 7));
+    QCOMPARE(window->focusWidget(), window->memoResults);
+}
+
+void TestResultsWindow::targetSemantics_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("empty text") << QString() << true << QStringList{"a", "b"} << "a\nb\n";
+    QTest::newRow("only a line break") << "\n" << false << QStringList{"a"} << "\na\n";
+    QTest::newRow("ends with a line break") << "x\n" << false << QStringList{"a"} << "x\na\n";
+    QTest::newRow("typed text without break") << "typed" << false << QStringList{"a"} << "typed\na\n";
+    QTest::newRow("empty lines") << QString() << true << QStringList{"", "", "c"} << "\n\nc\n";
+    QTest::newRow("non-ascii") << "è" << false << QStringList{"Probabilità"} << "è\nProbabilità\n";
+}
+
+void TestResultsWindow::targetSemantics()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, empty);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, after);
+
+    window->memoResults->setPlainText(before);
+    ReportTarget& target = window->ResultsTarget();
+    QCOMPARE(target.IsEmpty(), empty);
+    for (const QString& line : lines)
+        target.AppendLine(line.toStdString());
+    QCOMPARE(window->memoResults->toPlainText(), after);
+    QVERIFY(!target.IsEmpty());
+    QVERIFY(window->memoResults->textCursor().atEnd());
+}
+
+void TestResultsWindow::save_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("existing"); // a file already there, or null
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("two lines, a grave") << "Probabilità\nfine\n" << "out.txt" << QByteArray()
+                                        << QByteArray("Probabilit\xE0\r\nfine\r\n");
+    QTest::newRow("empty text") << QString() << "out.txt" << QByteArray() << QByteArray("");
+    QTest::newRow("empty text over a file") << QString() << "out.txt" << QByteArray("old contents")
+                                            << QByteArray("");
+    QTest::newRow("replaces a longer file") << "a\n" << "out.txt" << QByteArray("a much longer old text")
+                                            << QByteArray("a\r\n");
+    QTest::newRow("typed text without break") << "a\nb" << "out.txt" << QByteArray()
+                                              << QByteArray("a\r\nb");
+    QTest::newRow("no-break space kept") << QString::fromUtf8("a\u00A0b") << "out.txt" << QByteArray()
+                                         << QByteArray("a\xA0" "b");
+    QTest::newRow("name without extension") << "x\n" << "results" << QByteArray() << QByteArray("x\r\n");
+}
+
+void TestResultsWindow::save()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, existing);
+    QFETCH(QByteArray, bytes);
+
+    const QString path = dir->filePath(fileName);
+    if (!existing.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(existing);
+    }
+    ShowResults();
+    window->memoResults->setPlainText(text);
+    AnswerSaveDialog(path);
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
+
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+    QCOMPARE(ReadAll(path), bytes);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{fileName});
+    QCOMPARE(window->memoResults->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'), text);
+}
+
+void TestResultsWindow::saveCancelled()
+{
+    ShowResults();
+    window->memoResults->setPlainText(QStringLiteral("a\n"));
+    AnswerSaveDialog(QString());
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
+    QCOMPARE(proposed.size(), 1);
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+    QVERIFY(!QFile::exists(proposed.front()));
+
+    // A cancelled dialog remembers nothing.
+    window->cmdSaveOutput->click();
+    QCOMPARE(QFileInfo(proposed.back()).fileName(), QStringLiteral("results.txt"));
+}
+
+void TestResultsWindow::secondSaveProposesFirstPath()
+{
+    ShowResults();
+    window->memoResults->setPlainText(QStringLiteral("a\n"));
+    const QString first = dir->filePath(QStringLiteral("first.txt"));
+    AnswerSaveDialog(first);
+    window->cmdSaveOutput->click();
+    AnswerSaveDialog(dir->filePath(QStringLiteral("second.txt")));
+    window->cmdSaveOutput->click();
+
+    QCOMPARE(proposed.size(), 2);
+    QCOMPARE(QFileInfo(proposed[0]).fileName(), QStringLiteral("results.txt"));
+    QCOMPARE(proposed[1], first);
+
+    // The real dialog: a save dialog over "*.txt" that asks before replacing
+    // a file and adds no extension.
+    QFileDialog* dialog = window->SaveDialog1;
+    QVERIFY(dialog);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+    QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("*.txt")});
+    QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->defaultSuffix().isEmpty());
+    QVERIFY(dialog->isSizeGripEnabled());
+}
+
+void TestResultsWindow::failedSave_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing directory") << "missing/out.txt" << "Invalid filename.";
+    QTest::newRow("a directory") << "folder" << "File access denied.";
+}
+
+void TestResultsWindow::failedSave()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, error);
+
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("folder")));
+    ShowResults();
+    const QString caption = window->windowTitle();
+    window->memoResults->setPlainText(QStringLiteral("report\n"));
+    AnswerSaveDialog(dir->filePath(fileName));
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
+
+    QCOMPARE(ui->ErrorBoxes(), std::vector<std::string>{error.toStdString()});
+    QCOMPARE(window->memoResults->toPlainText(), QStringLiteral("report\n"));
+    QCOMPARE(window->windowTitle(), caption);
+    QVERIFY(window->isVisible());
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("folder")});
+}
+
+void TestResultsWindow::printAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("report") << "line 1\nline 2\n" << "line 1\nline 2\n\n";
+    QTest::newRow("typed text without break") << "a\nb" << "a\nb\n";
+    QTest::newRow("empty text still prints") << QString() << "\n";
+}
+
+void TestResultsWindow::printAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+
+    ShowResults();
+    window->memoResults->setPlainText(text);
+    window->mnuPrint->trigger();
+
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs[0].text, printed);
+    QCOMPARE(jobs[0].font.family(), QStringLiteral("Courier New"));
+    QCOMPARE(jobs[0].font.pointSize(), 8);
+}
+
+void TestResultsWindow::printSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("printed"); // null: the warning and no job
+
+    QTest::newRow("no selection") << "abc\n" << 1 << 1 << QString();
+    QTest::newRow("part of a line") << "abc\ndef\n" << 1 << 3 << "bc\n";
+    QTest::newRow("across lines") << "abc\ndef\n" << 2 << 6 << "c\nde\n";
+    QTest::newRow("only a line break") << "abc\ndef\n" << 3 << 4 << "\n\n";
+}
+
+void TestResultsWindow::printSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, printed);
+
+    ShowResults();
+    window->memoResults->setPlainText(text);
+    QTextCursor cursor(window->memoResults->document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    window->memoResults->setTextCursor(cursor);
+    window->mnuPrintSelection->trigger();
+
+    if (printed.isNull()) {
+        QCOMPARE(ui->log, (std::vector<RecordingUi::Event>{
+                              {RecordingUi::Kind::Message, "You have not selected any text.",
+                               platform::DialogType::Warning, platform::DialogButtons::Ok}}));
+        QVERIFY(jobs.isEmpty());
+    } else {
+        QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+        QCOMPARE(jobs.size(), 1);
+        QCOMPARE(jobs[0].text, printed);
+        QCOMPARE(jobs[0].font.pointSize(), 8);
+    }
+    QCOMPARE(window->memoResults->toPlainText(), text);
+}
+
+void TestResultsWindow::clearKeepsCaption()
+{
+    ShowResults();
+    const QString caption = window->windowTitle();
+    window->ResultsTarget().AppendLine("report");
+    QTest::mouseClick(window->cmdClearResults, Qt::LeftButton);
+    QVERIFY(window->memoResults->document()->isEmpty());
+    QVERIFY(window->ResultsTarget().IsEmpty());
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+}
+
+void TestResultsWindow::returnToWorksheet_data()
+{
+    QTest::addColumn<bool>("closeRequest");
+    QTest::newRow("button") << false;
+    QTest::newRow("close request") << true;
+}
+
+void TestResultsWindow::returnToWorksheet()
+{
+    QFETCH(bool, closeRequest);
+
+    ShowResults();
+    window->memoResults->setPlainText(QStringLiteral("kept\n"));
+    if (closeRequest)
+        QVERIFY(!window->close()); // refused: the window hides itself instead
+    else
+        QTest::mouseClick(window->cmdReturn, Qt::LeftButton);
+
+    QVERIFY(!window->isVisible());
+    QVERIFY(worksheet->isVisible());
+    QCOMPARE(window->memoResults->toPlainText(), QStringLiteral("kept\n"));
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
+}
+
+void TestResultsWindow::closeWhileHidden()
+{
+    // A hidden window (the application closing its windows as it ends)
+    // closes without showing the worksheet.
+    QVERIFY(window->close());
+    QVERIFY(!worksheet->isVisible());
+}
+
+void TestResultsWindow::exitAsksConfirmation_data()
+{
+    QTest::addColumn<bool>("terminates"); // the answer is Yes
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestResultsWindow::exitAsksConfirmation()
+{
+    QFETCH(bool, terminates);
+
+    ShowResults();
+    ui->answers.push_back(terminates ? platform::DialogButton::Yes : platform::DialogButton::No);
+    QTest::mouseClick(window->cmdExit, Qt::LeftButton);
+
+    std::vector<RecordingUi::Event> expected{{RecordingUi::Kind::Message, "Uscita dal programma?",
+                                              platform::DialogType::Confirmation,
+                                              platform::DialogButtons::YesNo}};
+    if (terminates)
+        expected.push_back({RecordingUi::Kind::Terminate, {}});
+    QCOMPARE(ui->log, expected);
+    QVERIFY(window->isVisible());
+}
+
+// platform::Application, as in the program: a failure thrown by a handler
+// reaches the error box.
+int main(int argc, char** argv)
+{
+    platform::Application app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestResultsWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_results_window.moc"

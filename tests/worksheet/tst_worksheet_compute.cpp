@@ -1,0 +1,296 @@
+// "Calcola": the entry checks and where they stop, the data file, the switch
+// to the results window and the report it receives.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <memory>
+
+#include "app/program.h"
+#include "app/windows.h"
+#include "results/report.h"
+#include "results/results_window.h"
+#include "stats/discrepancy.h"
+#include "support/recording_ui.h"
+#include "worksheet/data_file.h"
+#include "worksheet/worksheet_window.h"
+
+namespace {
+
+const QStringList ValidEntries = {"100", "15", "50", "10", "0.6", "20", "70", "55"};
+const WorksheetInputs ValidInputs{100, 15, 50, 10, 0.6, 20, 70, 55};
+const QByteArray ValidFile = "100 15 50 10 0.6 20 70 55 ";
+const QByteArray EarlierFile = "1 2 3 4 0.5 6 ";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The report of one run with the valid entries, as the report builder makes it.
+void AppendExpectedReport(StringReportTarget& target, const std::vector<std::string>& noteLines,
+                          char separator)
+{
+    std::array<ReportEntry, 8> entries;
+    const auto labels = frmTemplate->Labels();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = {labels[i]->text().toStdString(), ValidEntries[static_cast<qsizetype>(i)].toStdString(),
+                      true};
+    AppendResultsReport(target, "NALF_it.EXE: Vorpel", "Note:", noteLines, entries,
+                        ComputeDiscrepancy(ValidInputs), separator);
+}
+
+// The results text with the report builder's CR LF line ends.
+QString ResultsText()
+{
+    QString text = frmTemplateResults->memoResults->toPlainText();
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
+QString Expected(const StringReportTarget& target)
+{
+    QString text = QString::fromStdString(target.Text());
+    // The text area holds no final line break of its own.
+    if (text.endsWith(QLatin1String("\r\n")) && !ResultsText().endsWith(QLatin1String("\r\n")))
+        text.chop(2);
+    return text;
+}
+
+} // namespace
+
+class TestWorksheetCompute : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void completedRun_data();
+    void completedRun();
+    void stoppingRules_data();
+    void stoppingRules();
+    void failedSave();
+    void twoRunsAccumulate();
+
+private:
+    void Start(char separator);
+    void Fill(const QStringList& texts);
+    void Compute();
+    void RemoveDataFile();
+
+    std::unique_ptr<RecordingUi> ui_;
+    QString dataFile_;
+};
+
+void TestWorksheetCompute::initTestCase()
+{
+    SetProgramStrings();
+    dataFile_ = QString::fromStdString(DataFilePath());
+}
+
+void TestWorksheetCompute::RemoveDataFile()
+{
+    QFile::remove(dataFile_);
+    QDir().rmdir(dataFile_);
+}
+
+void TestWorksheetCompute::init() { RemoveDataFile(); }
+
+void TestWorksheetCompute::cleanup()
+{
+    DestroyProgramWindows();
+    ui_.reset();
+    RemoveDataFile();
+}
+
+// Both windows as start-up makes them, the worksheet shown.
+void TestWorksheetCompute::Start(char separator)
+{
+    ui_ = std::make_unique<RecordingUi>(separator);
+    CreateProgramWindows();
+    frmTemplate->show();
+    frmTemplate->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(frmTemplate));
+    QCoreApplication::processEvents();
+}
+
+void TestWorksheetCompute::Fill(const QStringList& texts)
+{
+    const auto entries = frmTemplate->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i]->setText(texts[static_cast<qsizetype>(i)]);
+}
+
+// Pressing the button, as the user does: failures end in the error box.
+void TestWorksheetCompute::Compute()
+{
+    QTest::mouseClick(frmTemplate->cmdCompute, Qt::LeftButton);
+    QCoreApplication::processEvents();
+}
+
+void TestWorksheetCompute::completedRun_data()
+{
+    QTest::addColumn<char>("separator");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QStringList>("noteLines");
+    QTest::newRow("point, no note") << '.' << "" << QStringList{};
+    QTest::newRow("comma, two-line note")
+        << ',' << "Paziente 7, prima valutazione\ncontrolli del gruppo B"
+        << QStringList{"Paziente 7, prima valutazione", "controlli del gruppo B"};
+    QTest::newRow("point, note ending with a break") << '.' << "Paziente 7\n" << QStringList{"Paziente 7"};
+}
+
+void TestWorksheetCompute::completedRun()
+{
+    QFETCH(char, separator);
+    QFETCH(QString, note);
+    QFETCH(QStringList, noteLines);
+    QFile::remove(dataFile_);
+    Start(separator);
+    QFile earlier(dataFile_);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(EarlierFile);
+    earlier.close();
+    Fill(ValidEntries);
+    frmTemplate->memoComments->setPlainText(note);
+
+    Compute();
+
+    QVERIFY(ui_->log.empty());
+    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    QVERIFY(frmTemplateResults->isVisible());
+    QVERIFY(!frmTemplate->isVisible());
+    QCOMPARE(frmTemplateResults->windowTitle(),
+             QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
+    QCOMPARE(frmTemplate->focusWidget(), frmTemplate->txtInput1);
+
+    std::vector<std::string> lines;
+    for (const QString& line : noteLines)
+        lines.push_back(line.toStdString());
+    StringReportTarget expected;
+    AppendExpectedReport(expected, lines, separator);
+    QCOMPARE(ResultsText(), Expected(expected));
+
+    // The command changes no entry and not the note.
+    const auto entries = frmTemplate->Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        QCOMPARE(entries[i]->text(), ValidEntries[static_cast<qsizetype>(i)]);
+    QCOMPARE(frmTemplate->memoComments->toPlainText(), note);
+}
+
+void TestWorksheetCompute::stoppingRules_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("failing");  // entry number; 0: the run completes
+    auto with = [](std::initializer_list<std::pair<int, QString>> changes) {
+        QStringList texts = ValidEntries;
+        for (const auto& [k, text] : changes)
+            texts[k - 1] = text;
+        return texts;
+    };
+    QTest::newRow("entry 1 empty") << with({{1, ""}}) << 1;
+    QTest::newRow("sd X zero, correlation 1.5") << with({{2, "0"}, {5, "1.5"}}) << 2;
+    QTest::newRow("mean Y not a number") << with({{3, "5-5"}}) << 3;
+    QTest::newRow("sd Y negative") << with({{4, "-10"}}) << 4;
+    QTest::newRow("correlation 1.5") << with({{5, "1.5"}}) << 5;
+    QTest::newRow("correlation -1") << with({{5, "-1"}}) << 5;
+    QTest::newRow("n 2, entries 7 and 8 empty") << with({{6, "2"}, {7, ""}, {8, ""}}) << 6;
+    QTest::newRow("n 20.5, entries 7 and 8 empty") << with({{6, "20.5"}, {7, ""}, {8, ""}}) << 6;
+    QTest::newRow("n -5") << with({{6, "-5"}}) << 6;
+    QTest::newRow("n empty") << with({{6, ""}}) << 6;
+    QTest::newRow("entry 7 empty") << with({{7, ""}}) << 7;
+    QTest::newRow("entry 8 empty") << with({{8, ""}}) << 8;
+    QTest::newRow("n 3 accepted") << with({{6, "3"}}) << 0;
+}
+
+void TestWorksheetCompute::stoppingRules()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(int, failing);
+    Start('.');
+    QFile earlier(dataFile_);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write(EarlierFile);
+    earlier.close();
+    Fill(texts);
+
+    Compute();
+
+    if (failing == 0) {
+        QVERIFY(ui_->log.empty());
+        QVERIFY(frmTemplateResults->isVisible());
+        QVERIFY(ReadAll(dataFile_) != EarlierFile);
+        return;
+    }
+    // One warning, naming the first bad entry by its caption.
+    const std::vector<std::string> messages = ui_->Messages();
+    QCOMPARE(messages.size(), 1u);
+    const QString caption = frmTemplate->Labels()[static_cast<std::size_t>(failing - 1)]->text();
+    QVERIFY2(QString::fromStdString(messages[0]).contains(caption), messages[0].c_str());
+    QVERIFY(ui_->ErrorBoxes().empty());
+
+    QLineEdit* bad = frmTemplate->Entries()[static_cast<std::size_t>(failing - 1)];
+    QCOMPARE(frmTemplate->focusWidget(), bad);
+    QCOMPARE(bad->selectedText(), bad->text());
+    QCOMPARE(ReadAll(dataFile_), EarlierFile);
+    QVERIFY(frmTemplate->isVisible());
+    QVERIFY(!frmTemplateResults->isVisible());
+    QVERIFY(frmTemplateResults->memoResults->toPlainText().isEmpty());
+}
+
+// A directory where the data file should be: the file cannot be replaced.
+void TestWorksheetCompute::failedSave()
+{
+    Start('.');
+    QVERIFY(QDir().mkdir(dataFile_));
+    Fill(ValidEntries);
+    for (int run = 1; run <= 2; ++run) {
+        Compute();
+        QCOMPARE(ui_->ErrorBoxes(), std::vector<std::string>(static_cast<std::size_t>(run),
+                                                             "File access denied."));
+        QVERIFY(ui_->Messages().empty());
+        QVERIFY(frmTemplate->isVisible());
+        QVERIFY(!frmTemplateResults->isVisible());
+        QVERIFY(frmTemplateResults->memoResults->toPlainText().isEmpty());
+        QCOMPARE(frmTemplate->focusWidget(), frmTemplate->cmdCompute);
+    }
+}
+
+void TestWorksheetCompute::twoRunsAccumulate()
+{
+    Start(',');
+    Fill(ValidEntries);
+    Compute();
+    QVERIFY(frmTemplateResults->isVisible());
+
+    frmTemplateResults->cmdReturnClick();
+    QCoreApplication::processEvents();
+    QVERIFY(frmTemplate->isVisible());
+    QVERIFY(!frmTemplateResults->isVisible());
+    QCOMPARE(frmTemplate->focusWidget(), frmTemplate->txtInput7);
+    QCOMPARE(frmTemplate->txtInput7->selectedText(), QStringLiteral("70"));
+
+    QFile::remove(dataFile_);
+    Compute();
+    QVERIFY(ui_->log.empty());
+    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    QVERIFY(frmTemplateResults->isVisible());
+    QVERIFY(!frmTemplate->isVisible());
+
+    StringReportTarget expected;
+    AppendExpectedReport(expected, {}, ',');
+    AppendExpectedReport(expected, {}, ',');
+    QVERIFY(expected.Text().find("\r\n------------------------------------\r\n") != std::string::npos);
+    QCOMPARE(ResultsText(), Expected(expected));
+}
+
+QTEST_MAIN(TestWorksheetCompute)
+#include "tst_worksheet_compute.moc"
