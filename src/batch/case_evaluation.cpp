@@ -2,31 +2,12 @@
 
 #include <array>
 
-#include "stats/entry_parser.h"
+#include "worksheet/entry_rules.h"
 #include "text/number_format.h"
 #include "worksheet/entry_captions.h"
 
 namespace batch {
 namespace {
-
-using EntryCheck = bool (*)(const std::string& caption, double value);
-
-struct EntryRule {
-    double WorksheetInputs::*field;
-    EntryCheck check;  // nullptr: any number will do
-};
-
-// Entry k at index k - 1, as the compute command reads them.
-constexpr std::array<EntryRule, 8> EntryRules = {{
-    {&WorksheetInputs::controlMeanX, nullptr},
-    {&WorksheetInputs::controlSdX, &CheckStdDev},
-    {&WorksheetInputs::controlMeanY, nullptr},
-    {&WorksheetInputs::controlSdY, &CheckStdDev},
-    {&WorksheetInputs::correlation, &CheckCorrelation},
-    {&WorksheetInputs::sampleSize, &CheckSampleSize},
-    {&WorksheetInputs::patientScoreX, nullptr},
-    {&WorksheetInputs::patientScoreY, nullptr},
-}};
 
 // Built once: ParseEntry and the checks take std::string captions.
 const std::array<std::string, 8>& Captions()
@@ -64,7 +45,7 @@ void CaseEvaluator::ShowErrorBox(const std::string& message) { lastMessage_ = me
 CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
 {
     CaseOutcome outcome;
-    for (std::size_t i = EntryRules.size(); i < fields.size(); ++i) {
+    for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i) {
         if (!fields[i].empty()) {
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
                               + " campi: un caso ne ha 8.";
@@ -74,18 +55,13 @@ CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
 
     static const std::string noText;
     const auto& captions = Captions();
-    for (std::size_t i = 0; i < EntryRules.size(); ++i) {
+    for (std::size_t i = 0; i < captions.size(); ++i) {
         lastMessage_.clear();
         const std::string& entry = i < fields.size() ? fields[i] : noText;
-        const double value = ParseEntry(entry, captions[i]);
-        bool failed = EntryErrorFlag;
-        if (!failed && EntryRules[i].check)
-            failed = !EntryRules[i].check(captions[i], value);
-        if (failed) {
+        if (!ReadEntry(static_cast<int>(i) + 1, entry, captions[i], outcome.inputs)) {
             outcome.warning = std::move(lastMessage_);
             return outcome;
         }
-        outcome.inputs.*EntryRules[i].field = value;
     }
     outcome.result = ComputeDiscrepancy(outcome.inputs);
     outcome.computed = true;

@@ -18,6 +18,7 @@
 
 #include "app/program.h"
 #include "app/windows.h"
+#include "platform/qt_fonts.h"
 #include "platform/file_system.h"
 #include "platform/qt_printer.h"
 #include "platform/user_interface.h"
@@ -67,10 +68,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
     auto* button = new QPushButton(caption, parent);
     Name(button, name, caption);
     button->setGeometry(geometry);
-    QFont font(QStringLiteral("System"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    button->setFont(font);
+    button->setFont(platform::SystemFont(13, true));
+    platform::FitCaption(button);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, Qt::black);
     button->setPalette(palette);
@@ -114,10 +113,7 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     memoResults = new QPlainTextEdit(Panel1);
     Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("memoResults"));
     memoResults->setGeometry(8, 8, 749, 452);
-    QFont memoFont(QStringLiteral("Courier New"));
-    memoFont.setStyleHint(QFont::TypeWriter);
-    memoFont.setPixelSize(12);
-    memoResults->setFont(memoFont);
+    memoResults->setFont(platform::CourierNewFont(12));
     memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -9,43 +9,9 @@
 #include "results/report.h"
 #include "results/results_window.h"
 #include "stats/discrepancy.h"
-#include "stats/entry_parser.h"
+#include "worksheet/entry_rules.h"
 #include "worksheet/worksheet_settings.h"
 #include "worksheet/worksheet_window.h"
-
-namespace {
-
-using EntryCheck = bool (*)(const std::string& caption, double value);
-
-struct EntryRule {
-    double WorksheetInputs::*field;
-    EntryCheck check;  // nullptr: any number will do
-};
-
-// Entry k at index k - 1.
-const std::array<EntryRule, 8> EntryRules = {{
-    {&WorksheetInputs::controlMeanX, nullptr},
-    {&WorksheetInputs::controlSdX, &CheckStdDev},
-    {&WorksheetInputs::controlMeanY, nullptr},
-    {&WorksheetInputs::controlSdY, &CheckStdDev},
-    {&WorksheetInputs::correlation, &CheckCorrelation},
-    {&WorksheetInputs::sampleSize, &CheckSampleSize},
-    {&WorksheetInputs::patientScoreX, nullptr},
-    {&WorksheetInputs::patientScoreY, nullptr},
-}};
-
-// Whether entry k is read with visibleCount entries shown. The sample size
-// is always needed; entry 8 only when all eight are shown.
-bool EntryIsProcessed(int k, int visibleCount)
-{
-    if (k == 6)
-        return true;
-    if (k == 8)
-        return visibleCount == 8;
-    return visibleCount >= k;
-}
-
-} // namespace
 
 void TfrmTemplate::cmdComputeClick()
 {
@@ -59,16 +25,11 @@ void TfrmTemplate::cmdComputeClick()
         if (!EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
             continue;
         const auto i = static_cast<std::size_t>(k - 1);
-        const double value = ParseEntry(entries[i]->text().toStdString(),
-                                        labels[i]->text().toStdString());
-        bool failed = EntryErrorFlag;
-        if (!failed && EntryRules[i].check)
-            failed = !EntryRules[i].check(labels[i]->text().toStdString(), value);
-        if (failed) {
+        if (!ReadEntry(k, entries[i]->text().toStdString(), labels[i]->text().toStdString(),
+                       inputs)) {
             FocusEntry(entries[i]);
             return;
         }
-        inputs.*EntryRules[i].field = value;
     }
 
     SaveCurrentData();  // a failure here ends the run in the error box

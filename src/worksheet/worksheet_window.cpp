@@ -17,6 +17,7 @@
 
 #include "app/program.h"
 #include "app/windows.h"
+#include "platform/qt_fonts.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/user_interface.h"
@@ -77,14 +78,6 @@ std::string TypedCodes(const QKeyEvent& key)
     return text::Utf8ToCp1252(key.text().toStdString());
 }
 
-QFont PixelFont(const QString& family, int pixels, bool bold)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QFrame* MakePanel(QWidget* parent, const char* name, const QString& accessibleName,
                   QFrame::Shadow shadow, const QRect& geometry)
 {
@@ -106,6 +99,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     button->setAccessibleName(caption.trimmed());
     button->setFont(font);
     button->setGeometry(geometry);
+    platform::FitCaption(button);
     // A focused button answers Enter as well as Space.
     button->setAutoDefault(true);
     return button;
@@ -137,10 +131,8 @@ void TfrmTemplate::BuildControls()
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
-    // "System" is the desktop's own UI face.
-    const QString systemFamily = QApplication::font().family();
-    setFont(PixelFont(systemFamily, 13, false));
-    const QFont boldFont = PixelFont(systemFamily, 13, true);
+    setFont(platform::SystemFont(13, false));
+    const QFont boldFont = platform::SystemFont(13, true);
 
     DescripFld = new QPlainTextEdit(this);
     DescripFld->setObjectName(QStringLiteral("DescripFld"));
@@ -164,14 +156,13 @@ void TfrmTemplate::BuildControls()
     lblComments->setAccessibleName(QString::fromUtf8(NoteCaption));
     lblComments->setFont(boldFont);
     lblComments->setGeometry(6, 8, 34, 16);
+    platform::FitCaption(lblComments);
 
     memoComments = new QPlainTextEdit(this);
     memoComments->setObjectName(QStringLiteral("memoComments"));
     memoComments->setAccessibleName(QStringLiteral("Note"));
     memoComments->setGeometry(112, 110, 666, NoteCollapsedHeight);
-    QFont courier = PixelFont(QStringLiteral("Courier New"), 12, false);
-    courier.setStyleHint(QFont::TypeWriter);
-    memoComments->setFont(courier);
+    memoComments->setFont(platform::CourierNewFont(12));
     memoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoComments->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoComments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

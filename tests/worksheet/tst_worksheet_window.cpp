@@ -177,7 +177,15 @@ void TestWorksheetWindow::layout()
     auto* control = frm.findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(control);
     QCOMPARE(control->parentWidget()->objectName(), parentName);
-    QCOMPARE(control->geometry(), geometry);
+    if (control == frm.lblComments) {
+        // The caption stays whole: the label may grow to the right only.
+        QCOMPARE(control->pos(), geometry.topLeft());
+        QCOMPARE(control->height(), geometry.height());
+        QVERIFY(control->width() >= geometry.width());
+        QVERIFY(control->width() >= control->sizeHint().width());
+    } else {
+        QCOMPARE(control->geometry(), geometry);
+    }
     QVERIFY(!control->accessibleName().isEmpty());
     QVERIFY(!control->isHidden());
     if (control != frm.memoComments) {
