@@ -8,8 +8,9 @@ TfrmTemplateResults* frmTemplateResults = nullptr;
 
 void CreateProgramWindows()
 {
-    new TfrmTemplate;  // its constructor sets frmTemplate before FormCreate runs
-    frmTemplateResults = new TfrmTemplateResults;
+    // Each constructor sets its reference before its creation handler runs.
+    new TfrmTemplate;
+    new TfrmTemplateResults;
 }
 
 void DestroyProgramWindows()

@@ -154,10 +154,16 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     printText = &platform::PrintOnDefaultPrinter;
 
+    frmTemplateResults = this;  // reachable before its creation handler runs
     platform::RunReportingErrors([this] { FormCreate(); });
 }
 
-TfrmTemplateResults::~TfrmTemplateResults() { delete target_; }
+TfrmTemplateResults::~TfrmTemplateResults()
+{
+    if (frmTemplateResults == this)
+        frmTemplateResults = nullptr;
+    delete target_;
+}
 
 ReportTarget& TfrmTemplateResults::ResultsTarget() { return *target_; }
 
