@@ -25,7 +25,7 @@ done
 
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNALF_FUZZ=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=clang++ -DNALF_FUZZ=ON >/dev/null
 fi
 cmake --build "$dir" --target nalf_fuzzers -- --quiet
 

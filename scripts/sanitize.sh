@@ -11,7 +11,7 @@ dir=${NALF_ASAN_DIR:-build-asan}
 
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DNALF_SANITIZE=ON >/dev/null
+    -DCMAKE_CXX_COMPILER=g++ -DNALF_SANITIZE=ON >/dev/null
 fi
 cmake --build "$dir" -- --quiet
 ctest --test-dir "$dir" --output-on-failure -j2 "$@"

@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool x11-utils fonts-liberation       # real-window tests; Courier New's metric twin
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
+  clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
 )
 
 missing=()

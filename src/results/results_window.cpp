@@ -19,6 +19,7 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_fonts.h"
+#include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/qt_printer.h"
 #include "platform/user_interface.h"
@@ -143,12 +144,12 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     setTabOrder(cmdClearResults, cmdReturn);
     setTabOrder(cmdReturn, cmdExit);
 
-    connect(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
-    connect(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
-    connect(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
-    connect(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
-    connect(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
-    connect(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
+    platform::ConnectHandler(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
+    platform::ConnectHandler(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
+    platform::ConnectHandler(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
+    platform::ConnectHandler(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
+    platform::ConnectHandler(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
+    platform::ConnectHandler(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
 
     target_ = new MemoTarget(memoResults);
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };

@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_fonts.h"
+#include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/user_interface.h"
@@ -217,14 +218,9 @@ void TfrmTemplate::BuildControls()
     memoComments->installEventFilter(this);
     connect(memoComments->document(), &QTextDocument::contentsChange, this,
             [this](int position, int /*removed*/, int added) { LimitNoteLength(position, added); });
-    // Handlers report their failures in the error box here, so no exception
-    // crosses Qt's signal delivery.
-    connect(cmdCompute, &QPushButton::clicked, this,
-            [this] { platform::RunReportingErrors([this] { cmdComputeClick(); }); });
-    connect(btnclearData, &QPushButton::clicked, this,
-            [this] { platform::RunReportingErrors([this] { btnclearDataClick(); }); });
-    connect(ExitBtn, &QPushButton::clicked, this,
-            [this] { platform::RunReportingErrors([this] { ExitBtnClick(); }); });
+    platform::ConnectHandler(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
+    platform::ConnectHandler(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
+    platform::ConnectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
 
     // Lay the note out at its real width now: its displayed lines go into
     // the report, and Qt would otherwise size it only when first shown. The

@@ -1,0 +1,247 @@
+// Any bytes as the batch command's input: the cases read from it, each case
+// evaluated, and its CSV row.
+//
+// Properties:
+// - the cases do not depend on how the bytes arrive: fed in chunks of 1 to
+//   13 bytes (sizes taken from the input) they are those of the whole input;
+// - every non-empty line gives one case with its own line number, in order,
+//   except a first line that is a header; a line without quotes splits at
+//   every separator; fields written back quoted read back the same;
+// - a case is computed exactly when each of its eight entries passes
+//   ParseEntry and its check (and any extra field is empty), with the very
+//   doubles ParseEntry reads;
+// - its CSV row is one line of nine fields: the line number, then either the
+//   numbers (read back as the same doubles) or the warning on one line.
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_output.h"
+#include "batch/case_evaluation.h"
+#include "batch/case_reader.h"
+#include "fuzz_check.h"
+#include "fuzz_targets.h"
+#include "support/recording_ui.h"
+#include "worksheet/entry_captions.h"
+#include "stats/entry_parser.h"
+
+namespace {
+
+using batch::InputCase;
+
+bool SameCases(const std::vector<InputCase>& a, const std::vector<InputCase>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].line != b[i].line || a[i].fields != b[i].fields)
+            return false;
+    return true;
+}
+
+std::vector<InputCase> ReadInChunks(const std::string& input)
+{
+    std::vector<InputCase> cases;
+    const auto keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    batch::CaseReader reader;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; pos < input.size(); ++i) {
+        const std::size_t n = 1 + static_cast<unsigned char>(input[i % input.size()]) % 13;
+        reader.Feed(std::string_view(input).substr(pos, n), keep);
+        pos += n;
+    }
+    reader.Finish(keep);
+    return cases;
+}
+
+std::vector<std::string> NaiveSplit(std::string_view line, char separator)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == separator)
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    return fields;
+}
+
+std::string QuotedLine(const std::vector<std::string>& fields, char separator)
+{
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += separator;
+        line += '"';
+        for (char c : fields[i]) {
+            if (c == '"')
+                line += '"';
+            line += c;
+        }
+        line += '"';
+    }
+    return line;
+}
+
+// The input's lines as the reader sees them: numbered from 1, line breaks,
+// a final CR and the byte-order mark removed.
+std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
+{
+    std::vector<std::pair<long long, std::string>> lines;
+    std::size_t pos = 0;
+    long long number = 0;
+    while (pos < input.size()) {
+        const std::size_t lf = std::min(input.find('\n', pos), input.size());
+        std::string line = input.substr(pos, lf - pos);
+        ++number;
+        if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
+            line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.emplace_back(number, line);
+        pos = lf + 1;
+    }
+    return lines;
+}
+
+bool HasAsciiLetter(const std::string& s)
+{
+    for (char c : s)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            return true;
+    return false;
+}
+
+void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
+{
+    char separator = '\0';
+    std::size_t next = 0;
+    for (const auto& [number, line] : Lines(input)) {
+        if (line.empty())
+            continue;
+        std::vector<std::string> fields;
+        if (separator == '\0') {
+            separator = batch::DetectSeparator(line);
+            FUZZ_REQUIRE(separator == ',' || separator == ';' || separator == '\t', input);
+            batch::SplitFields(line, separator, fields);
+            FUZZ_REQUIRE(!fields.empty(), input);
+            if (HasAsciiLetter(fields.front()))
+                continue; // the header
+        } else {
+            batch::SplitFields(line, separator, fields);
+        }
+        FUZZ_REQUIRE(next < cases.size(), input);
+        FUZZ_REQUIRE(cases[next].line == number && cases[next].fields == fields, input);
+        ++next;
+
+        if (line.find('"') == std::string::npos)
+            FUZZ_REQUIRE(fields == NaiveSplit(line, separator), input);
+        std::vector<std::string> again;
+        batch::SplitFields(QuotedLine(fields, separator), separator, again);
+        FUZZ_REQUIRE(again == fields, input);
+    }
+    FUZZ_REQUIRE(next == cases.size(), input);
+}
+
+// The compute command's rules, entry by entry: ParseEntry, then the check of
+// entries 2 and 4 (standard deviations), 5 (correlation) and 6 (sample size).
+bool ComputeAccepts(const std::vector<std::string>& fields, std::array<double, 8>& values)
+{
+    for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i)
+        if (!fields[i].empty())
+            return false;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::string caption = EntryCaptions[i];
+        values[i] = ParseEntry(i < fields.size() ? fields[i] : std::string(), caption);
+        if (EntryErrorFlag)
+            return false;
+        const bool passes = (i == 1 || i == 3) ? CheckStdDev(caption, values[i])
+                            : i == 4           ? CheckCorrelation(caption, values[i])
+                            : i == 5           ? CheckSampleSize(caption, values[i])
+                                               : true;
+        if (!passes)
+            return false;
+    }
+    return true;
+}
+
+bool ReadsBackAs(const std::string& text, double value)
+{
+    double read = 0;
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (ec != std::errc() || ptr != text.data() + text.size())
+        return false;
+    return std::isnan(value) ? std::isnan(read) : read == value && std::signbit(read) == std::signbit(value);
+}
+
+void VerifyOutcome(const std::string& input, const InputCase& c)
+{
+    static RecordingUi ui;
+    platform::Install(&ui);
+    ui.Clear();
+    std::array<double, 8> expected{};
+    const bool accepts = ComputeAccepts(c.fields, expected);
+    const std::string expectedWarning = ui.Messages().empty() ? std::string() : ui.Messages().back();
+    // The t distribution takes one step per two degrees of freedom: a sample
+    // of two billion costs seconds. Such cases are accepted alike, so the
+    // fuzzer's time goes to the reading rules instead.
+    if (accepts && expected[5] > 100000)
+        return;
+
+    batch::CaseOutcome outcome;
+    {
+        batch::CaseEvaluator evaluator('.');
+        outcome = evaluator.Evaluate(c.fields);
+    }
+    FUZZ_REQUIRE(outcome.computed == accepts, input);
+    if (accepts) {
+        const WorksheetInputs& in = outcome.inputs;
+        const std::array<double, 8> got{in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
+                                        in.correlation,  in.sampleSize, in.patientScoreX, in.patientScoreY};
+        FUZZ_REQUIRE(got == expected, input);
+    } else if (!expectedWarning.empty()) {
+        FUZZ_REQUIRE(outcome.warning == expectedWarning, input); // the worksheet's own warning
+    } else {
+        FUZZ_REQUIRE(outcome.warning.rfind("Errore di input\r", 0) == 0, input); // too many fields
+    }
+
+    std::string row;
+    batch::AppendCsvRow(row, c.line, outcome);
+    FUZZ_REQUIRE(!row.empty() && row.back() == '\n' && row.find('\n') == row.size() - 1, input);
+    std::vector<std::string> fields;
+    batch::SplitFields(std::string_view(row).substr(0, row.size() - 1), ',', fields);
+    FUZZ_REQUIRE(fields.size() == 9 && fields[0] == std::to_string(c.line), input);
+    if (!outcome.computed) {
+        for (std::size_t i = 1; i < 8; ++i)
+            FUZZ_REQUIRE(fields[i].empty(), input);
+        FUZZ_REQUIRE(fields[8] == batch::OneLine(outcome.warning), input);
+        return;
+    }
+    const DiscrepancyResult& r = outcome.result;
+    FUZZ_REQUIRE(ReadsBackAs(fields[1], r.zX) && ReadsBackAs(fields[2], r.zY) && ReadsBackAs(fields[3], r.t),
+                 input);
+    FUZZ_REQUIRE(fields[4] == std::to_string(r.df), input);
+    FUZZ_REQUIRE(ReadsBackAs(fields[5], r.pTwoTailed) && ReadsBackAs(fields[6], r.pOneTailed)
+                     && ReadsBackAs(fields[7], r.percentLarger),
+                 input);
+    FUZZ_REQUIRE(fields[8].empty(), input);
+}
+
+} // namespace
+
+void FuzzBatchInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    const std::vector<InputCase> cases = batch::ReadCases(input);
+    FUZZ_REQUIRE(SameCases(ReadInChunks(input), cases), input);
+    VerifyCases(input, cases);
+    // Each case costs a full computation: a few are enough to check the rules.
+    for (std::size_t i = 0; i < cases.size() && i < 16; ++i)
+        VerifyOutcome(input, cases[i]);
+}
+
+NALF_FUZZ_TARGET(FuzzBatchInput)
