@@ -14,18 +14,14 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "support/isolated_child.h"
 
 #ifdef __linux__
 #include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #endif
 
 namespace {
@@ -81,8 +77,6 @@ QByteArray AllByteValues()
 
 #ifdef __linux__
 
-constexpr uid_t NobodyId = 65534;
-
 // What a forked child found: either why it could not run the case, or its lines.
 struct ChildReport {
     bool finished = false;
@@ -95,18 +89,7 @@ struct ChildReport {
 // lines (without line breaks).
 ChildReport RunInChild(const std::function<std::vector<std::string>()>& body)
 {
-    ChildReport report;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return report;
-    const pid_t pid = fork();
-    if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return report;
-    }
-    if (pid == 0) {
-        close(fds[0]);
+    const testsupport::ChildOutput child = testsupport::RunInChild([&] {
         std::vector<std::string> lines;
         try {
             lines = body();
@@ -116,28 +99,11 @@ ChildReport RunInChild(const std::function<std::vector<std::string>()>& body)
         std::string out;
         for (const std::string& line : lines)
             out += line + '\n';
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                _exit(2);
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    QByteArray output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    report.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    QStringList lines = QString::fromUtf8(output).split('\n');
+        return out;
+    });
+    ChildReport report;
+    report.finished = child.finished;
+    QStringList lines = QString::fromStdString(child.text).split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     if (lines.value(0) == "SKIP")
@@ -145,57 +111,6 @@ ChildReport RunInChild(const std::function<std::vector<std::string>()>& body)
     else
         report.lines = lines;
     return report;
-}
-
-bool WriteProcFile(const char* path, const std::string& text)
-{
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    close(fd);
-    return ok;
-}
-
-// Gives the calling (single-threaded) process its own mount namespace, as
-// root directly, otherwise inside a new user namespace. Mounts made there
-// vanish when the process ends.
-bool EnterPrivateMountNamespace(std::string& why)
-{
-    if (unshare(CLONE_NEWNS) != 0) {
-        const int rootError = errno;
-        const uid_t uid = geteuid();
-        const gid_t gid = getegid();
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            why = std::string("no mount namespace available (") + std::strerror(rootError)
-                  + "; user namespace: " + std::strerror(errno) + ")";
-            return false;
-        }
-        WriteProcFile("/proc/self/setgroups", "deny"); // absent on old kernels
-        if (!WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
-            || !WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1")) {
-            why = "cannot map the user into the new user namespace";
-            return false;
-        }
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        why = std::string("cannot make the mounts private: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-// Makes the calling process the unprivileged user 'nobody' when it runs as
-// root, since permission bits do not bind root.
-bool DropToNobody(std::string& why)
-{
-    if (geteuid() != 0)
-        return true;
-    if (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0) {
-        why = std::string("cannot drop root privileges: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 std::string Hex(const std::string& bytes)
@@ -467,10 +382,8 @@ void TestFileSystem::replaceOnFullDisk()
     // file's bytes (hex, "-" when missing) and the directory's entries.
     const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
         std::string why;
-        if (!EnterPrivateMountNamespace(why))
+        if (!testsupport::MountPrivateTmpfs(dir, 16 * 1024, why))
             return {"SKIP", why};
-        if (mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k,mode=0755") != 0)
-            return {"SKIP", std::string("cannot mount a tmpfs: ") + std::strerror(errno)};
         const std::string target = dir + "/nalf_it.txt";
         if (hasPrevious && !WriteFile(QString::fromStdString(target), PreviousBytes))
             return {"cannot write the previous file"};
@@ -545,15 +458,15 @@ void TestFileSystem::protectedFiles()
         QVERIFY(WriteFile(file, PreviousBytes));
         QCOMPARE(chmod(Std(file).c_str(), static_cast<mode_t>(fileMode)), 0);
         if (asRoot)
-            QCOMPARE(chown(Std(file).c_str(), NobodyId, NobodyId), 0);
+            QCOMPARE(chown(Std(file).c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
     }
     if (asRoot)
-        QCOMPARE(chown(Std(box).c_str(), NobodyId, NobodyId), 0);
+        QCOMPARE(chown(Std(box).c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
     QCOMPARE(chmod(Std(box).c_str(), static_cast<mode_t>(directoryMode)), 0);
 
     const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
         std::string why;
-        if (!DropToNobody(why))
+        if (!testsupport::DropToNobody(why))
             return {"SKIP", why};
         struct stat st {};
         if (stat(Std(box).c_str(), &st) != 0)

@@ -33,15 +33,13 @@
 #include "app/windows.h"
 #include "platform/application.h"
 #include "results/results_window.h"
+#include "support/isolated_child.h"
 #include "support/recording_ui.h"
 #include "worksheet/worksheet_window.h"
 
 #ifdef __linux__
 #include <fcntl.h>
-#include <grp.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -182,7 +180,7 @@ int RunProbe(int argc, char** argv)
 
 #ifdef __linux__
 
-constexpr uid_t NobodyId = 65534;
+using testsupport::NobodyId;
 
 enum class Place { AppFolder, ResultsFolder };
 
@@ -204,14 +202,9 @@ bool WriteWhole(const std::string& path, const std::string& bytes, int mode)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+    if (!testsupport::WriteAll(fd, bytes)) {
+        close(fd);
+        return false;
     }
     return fchmod(fd, static_cast<mode_t>(mode)) == 0 && close(fd) == 0;
 }
@@ -222,12 +215,9 @@ bool CopyFile(const std::string& from, const std::string& to)
     if (in < 0)
         return false;
     std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(in, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    const bool whole = testsupport::ReadAll(in, bytes);
     close(in);
-    return n == 0 && WriteWhole(to, bytes, 0755);
+    return whole && WriteWhole(to, bytes, 0755);
 }
 
 // "-" for no file, "dir" for a directory, else the bytes as StateOf gives them.
@@ -249,10 +239,7 @@ std::string FileState(const std::string& path)
     if (fd < 0)
         return "unreadable";
     std::string bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    testsupport::ReadAll(fd, bytes);
     close(fd);
     return StateOf(bytes);
 }
@@ -271,19 +258,6 @@ std::string Strays(const std::string& folder, const std::vector<std::string>& kn
         closedir(d);
     }
     return strays;
-}
-
-bool EnterPrivateMountNamespace(std::string& why)
-{
-    if (unshare(CLONE_NEWNS) != 0) {
-        why = std::string("no mount namespace: ") + std::strerror(errno);
-        return false;
-    }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        why = std::string("cannot make the mounts private: ") + std::strerror(errno);
-        return false;
-    }
-    return true;
 }
 
 // Fills the file system that holds folder until a write fails for space.
@@ -383,45 +357,16 @@ struct Report {
 // Runs body in a forked child and collects its "key=value" lines.
 Report RunInChild(const std::function<std::string()>& body)
 {
-    Report report;
-    int fds[2];
-    if (pipe(fds) != 0)
-        return report;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return report;
-    if (pid == 0) {
-        close(fds[0]);
-        std::string out;
+    const testsupport::ChildOutput child = testsupport::RunInChild([&]() -> std::string {
         try {
-            out = body();
+            return body();
         } catch (const std::exception& e) {
-            out = std::string("failure=") + e.what() + "\n";
+            return std::string("failure=") + e.what() + "\n";
         }
-        std::size_t done = 0;
-        while (done < out.size()) {
-            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                _exit(2);
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    QByteArray output;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    report.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    for (const QByteArray& line : output.split('\n')) {
+    });
+    Report report;
+    report.finished = child.finished;
+    for (const QByteArray& line : QByteArray::fromStdString(child.text).split('\n')) {
         const int eq = line.indexOf('=');
         if (eq > 0)
             report.values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
@@ -445,13 +390,15 @@ std::string RunProbeProcess(const std::string& exe, const std::vector<std::strin
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
-        if (asNobody && geteuid() == 0
-            && (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0)) {
-            std::printf("skip=cannot become nobody: %s\n", std::strerror(errno));
+        std::string why;
+        if (asNobody && !testsupport::DropToNobody(why)) {
+            std::printf("skip=%s\n", why.c_str());
+            std::fflush(stdout);  // _exit does not flush
             _exit(0);
         }
         if (change && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
             std::printf("skip=ptrace not permitted: %s\n", std::strerror(errno));
+            std::fflush(stdout);  // _exit does not flush
             _exit(0);
         }
         if (chdir(exe.substr(0, exe.rfind('/')).c_str()) != 0)
@@ -463,6 +410,7 @@ std::string RunProbeProcess(const std::string& exe, const std::vector<std::strin
         argv.push_back(nullptr);
         execv(exe.c_str(), argv.data());
         std::printf("failure=exec: %s\n", std::strerror(errno));
+        std::fflush(stdout);  // _exit does not flush
         _exit(127);
     }
     close(fds[1]);
@@ -474,11 +422,7 @@ std::string RunProbeProcess(const std::string& exe, const std::vector<std::strin
             kill(pid, SIGKILL);
     }
     std::string out;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
-        if (n > 0)
-            out.append(buffer, static_cast<std::size_t>(n));
+    testsupport::ReadAll(fds[0], out);
     close(fds[0]);
     if (waitpid(pid, &status, 0) < 0 && !traceMissed)
         return out + "failure=wait\n";
@@ -498,13 +442,10 @@ std::string PrepareFolder(const std::string& folder, const std::string& file, co
         return std::string("cannot create ") + folder;
     std::string why;
     if (fault.fullDisk) {
-        if (!EnterPrivateMountNamespace(why))
-            return "skip=" + why;
         struct stat exe {};
         const long long size = exeToCopy.empty() || stat(exeToCopy.c_str(), &exe) != 0 ? 0 : exe.st_size;
-        const std::string options = "size=" + std::to_string(size + 256 * 1024) + ",mode=0755";
-        if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-            return std::string("skip=cannot mount a tmpfs: ") + std::strerror(errno);
+        if (!testsupport::MountPrivateTmpfs(folder, size + 256 * 1024, why))
+            return "skip=" + why;
     }
     if (!exeToCopy.empty() && !CopyFile(exeToCopy, folder + "/probe"))
         return "failure=cannot copy the executable";
