@@ -108,7 +108,8 @@ bool IsDirectoryFd(int) { return false; } // opening a directory fails with EACC
 
 bool Writable(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
 
-// Replacing keeps the attributes of the file that is replaced.
+// MoveFileExW gives the new file the temporary's attributes; the replaced
+// file's read-only flag has already been refused by Writable().
 void KeepMode(int, const std::string&) {}
 
 int MoveOver(const std::string& from, const std::string& to)

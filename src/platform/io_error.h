@@ -1,7 +1,8 @@
 #pragma once
 // Failures of the file system and the printer. They are thrown where the
-// operation fails and end the running handler; the application's event filter
-// shows them in the standard error box (text and a full stop) and goes on.
+// operation fails and end the running handler; RunReportingErrors (around
+// every handler, and in the application's notify) shows them in the standard
+// error box (text and a full stop) and the program goes on.
 
 #include <exception>
 #include <string>

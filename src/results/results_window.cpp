@@ -1,5 +1,7 @@
 #include "results/results_window.h"
 
+#include "results/results_file.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -10,7 +12,6 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,11 +20,11 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_fonts.h"
+#include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/qt_printer.h"
 #include "platform/user_interface.h"
-#include "text/code_page.h"
 #include "worksheet/worksheet_window.h"
 
 // The text area as the report builder sees it. Inside Qt a line break
@@ -87,6 +88,8 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     setObjectName(QStringLiteral("frmTemplateResults"));
     setAccessibleName(QStringLiteral("frmTemplateResults"));
     setWindowTitle(QStringLiteral("Output"));
+    setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
@@ -183,11 +186,7 @@ void TfrmTemplateResults::showEvent(QShowEvent* event)
         return; // restored by the window system, not shown by the program
     if (!shownBefore_) {
         shownBefore_ = true;
-        if (const QScreen* screen = this->screen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(screen->geometry().center());
-            move(frame.topLeft());
-        }
+        platform::CentreOnScreen(this);
         cmdReturn->setFocus();
     }
     FormShow();
@@ -237,15 +236,8 @@ void TfrmTemplateResults::cmdSaveOutputClick()
 
     // Exactly the characters of the text, lines ended by CR LF, nothing added.
     // The replacement is atomic, so a failed write leaves the old file whole.
-    std::string bytes = PlainText().toStdString();
-    std::string crlf;
-    crlf.reserve(bytes.size() + bytes.size() / 16);
-    for (const char c : bytes) {
-        if (c == '\n')
-            crlf += '\r';
-        crlf += c;
-    }
-    platform::ReplaceFileContents(savePath_.toStdString(), text::Utf8ToCp1252(crlf));
+    platform::ReplaceFileContents(savePath_.toStdString(),
+                                  ResultsFileBytes(PlainText().toStdString()));
 }
 
 void TfrmTemplateResults::cmdClearResultsClick() { memoResults->clear(); }

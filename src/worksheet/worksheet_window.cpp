@@ -8,9 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -18,6 +16,7 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_fonts.h"
+#include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
@@ -73,8 +72,10 @@ std::string TypedCodes(const QKeyEvent& key)
     }
     if ((key.modifiers() & Qt::ControlModifier) && key.key() >= Qt::Key_A && key.key() <= Qt::Key_Z)
         return std::string(1, static_cast<char>(key.key() - Qt::Key_A + 1));
-    if (key.modifiers() & Qt::ControlModifier)
+    if ((key.modifiers() & Qt::ControlModifier) && !(key.modifiers() & Qt::AltModifier))
         return {};  // Control with a digit or a sign types nothing
+    // Windows reports AltGr as Control+Alt: what it types goes through the
+    // filter like any other character.
     // Anything outside Windows-1252 becomes '?', which the filter refuses too.
     return text::Utf8ToCp1252(key.text().toStdString());
 }
@@ -202,6 +203,10 @@ void TfrmTemplate::BuildControls()
         *entries[i] = entry;
     }
 
+    // The note grows down over Panel1 to 70 pixels; it must stay on top there
+    // to take clicks and the wheel.
+    memoComments->raise();
+
     pan1 = MakePanel(this, "pan1", QStringLiteral("Comandi"), QFrame::Sunken, {12, 500, 768, 49});
     cmdCompute = MakeButton(this, "cmdCompute", QStringLiteral("Calcola"), boldFont, {28, 506, 165, 37});
     btnclearData = MakeButton(this, "btnclearData", QStringLiteral("Cancella Dati "), boldFont,
@@ -265,9 +270,7 @@ void TfrmTemplate::showEvent(QShowEvent* event)
         return;  // the desktop restoring the window, not the program showing it
     if (!placed_) {
         placed_ = true;
-        if (const QScreen* desktop = screen())
-            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
-                                            desktop->availableGeometry()));
+        platform::CentreOnScreen(this);
     }
     // The focus is placed once the window is really on the screen.
     QMetaObject::invokeMethod(

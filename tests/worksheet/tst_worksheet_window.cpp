@@ -324,6 +324,9 @@ void TestWorksheetWindow::keyFilter_data()
     QTest::newRow("accented letter") << int(Qt::Key_Egrave) << none << "è" << 2 << "12" << true;
     QTest::newRow("escape") << int(Qt::Key_Escape) << none << "\x1b" << 2 << "12" << true;
     QTest::newRow("alt+letter") << int(Qt::Key_F) << int(Qt::AltModifier) << "f" << 2 << "12" << true;
+    // Windows reports AltGr as Control+Alt; AltGr+è types "[" on an Italian keyboard.
+    QTest::newRow("altgr sign") << int(Qt::Key_BracketLeft) << int(Qt::ControlModifier | Qt::AltModifier)
+                                << "[" << 2 << "12" << true;
     // Clipboard shortcuts arrive as control codes under X11 and as plain
     // letters from QTest; either way nothing is copied, pasted or cut.
     QTest::newRow("ctrl+c code") << int(Qt::Key_C) << ctrl << "\x03" << -1 << "12" << true;
@@ -572,6 +575,9 @@ void TestWorksheetWindow::noteHeight()
     QCOMPARE(frm.NoteLines().size(), 1u);
     QCOMPARE(note->height(), 70);
     QCOMPARE(note->y(), top);
+    // Its lower part lies over Panel1 and still takes the mouse.
+    QWidget* under = frm.childAt(note->x() + 100, note->y() + 60);
+    QVERIFY(under == note || note->isAncestorOf(under));
     QTest::keyClick(note, Qt::Key_Backspace);
     QCOMPARE(note->height(), 70);  // the key-up rule only grows
 
