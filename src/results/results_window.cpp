@@ -19,7 +19,7 @@
 
 #include "app/program.h"
 #include "app/windows.h"
-#include "platform/qt_fonts.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
@@ -64,22 +64,6 @@ void Name(QWidget* widget, const QString& name, const QString& accessibleName)
     widget->setAccessibleName(accessibleName);
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption,
-                        const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    Name(button, name, caption);
-    button->setGeometry(geometry);
-    button->setFont(platform::SystemFont(13, true));
-    platform::FitCaption(button);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    button->setPalette(palette);
-    // Return clicks the focused button, as Space does.
-    button->setAutoDefault(true);
-    return button;
-}
-
 } // namespace
 
 TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
@@ -109,10 +93,8 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     // The window is as large as the menu bar and the client area, no more.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    Panel1 = new QFrame(client);
-    Name(Panel1, QStringLiteral("Panel1"), QStringLiteral("Panel1"));
-    Panel1->setGeometry(12, 2, 765, 468);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1 = platform::MakePanel(client, QStringLiteral("Panel1"), QStringLiteral("Panel1"),
+                                 QFrame::Raised, {12, 2, 765, 468});
 
     memoResults = new QPlainTextEdit(Panel1);
     Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("memoResults"));
@@ -129,18 +111,18 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
         memoPalette.setColor(QPalette::Inactive, role, memoPalette.color(QPalette::Active, role));
     memoResults->setPalette(memoPalette);
 
-    Panel2 = new QFrame(client);
-    Name(Panel2, QStringLiteral("Panel2"), QStringLiteral("Panel2"));
-    Panel2->setGeometry(12, 482, 765, 49);
-    Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel2 = platform::MakePanel(client, QStringLiteral("Panel2"), QStringLiteral("Panel2"),
+                                 QFrame::Sunken, {12, 482, 765, 49});
 
-    cmdSaveOutput = MakeButton(client, QStringLiteral("cmdSaveOutput"), QStringLiteral("Salva l'Output"),
-                               QRect(28, 488, 161, 37));
-    cmdClearResults = MakeButton(client, QStringLiteral("cmdClearResults"),
-                                 QStringLiteral("Cancella Risultati"), QRect(220, 488, 161, 37));
-    cmdReturn = MakeButton(client, QStringLiteral("cmdReturn"), QStringLiteral("Ritorna al foglio di lavoro"),
-                           QRect(403, 488, 174, 37));
-    cmdExit = MakeButton(client, QStringLiteral("cmdExit"), QStringLiteral("Esci"), QRect(603, 488, 161, 37));
+    using platform::MakeCommandButton;
+    cmdSaveOutput = MakeCommandButton(client, QStringLiteral("cmdSaveOutput"),
+                                      QStringLiteral("Salva l'Output"), {28, 488, 161, 37});
+    cmdClearResults = MakeCommandButton(client, QStringLiteral("cmdClearResults"),
+                                        QStringLiteral("Cancella Risultati"), {220, 488, 161, 37});
+    cmdReturn = MakeCommandButton(client, QStringLiteral("cmdReturn"),
+                                  QStringLiteral("Ritorna al foglio di lavoro"), {403, 488, 174, 37});
+    cmdExit = MakeCommandButton(client, QStringLiteral("cmdExit"), QStringLiteral("Esci"),
+                                {603, 488, 161, 37});
 
     setTabOrder(memoResults, cmdSaveOutput);
     setTabOrder(cmdSaveOutput, cmdClearResults);

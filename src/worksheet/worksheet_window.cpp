@@ -15,7 +15,7 @@
 
 #include "app/program.h"
 #include "app/windows.h"
-#include "platform/qt_fonts.h"
+#include "platform/qt_controls.h"
 #include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
@@ -80,33 +80,6 @@ std::string TypedCodes(const QKeyEvent& key)
     return text::Utf8ToCp1252(key.text().toStdString());
 }
 
-QFrame* MakePanel(QWidget* parent, const char* name, const QString& accessibleName,
-                  QFrame::Shadow shadow, const QRect& geometry)
-{
-    auto* panel = new QFrame(parent);
-    panel->setObjectName(QLatin1String(name));
-    panel->setAccessibleName(accessibleName);
-    panel->setFrameShape(QFrame::Panel);
-    panel->setFrameShadow(shadow);
-    panel->setLineWidth(1);
-    panel->setGeometry(geometry);
-    return panel;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
-                        const QFont& font, const QRect& geometry)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAccessibleName(caption.trimmed());
-    button->setFont(font);
-    button->setGeometry(geometry);
-    platform::FitCaption(button);
-    // A focused button answers Enter as well as Space.
-    button->setAutoDefault(true);
-    return button;
-}
-
 } // namespace
 
 TfrmTemplate::TfrmTemplate(QWidget* parent)
@@ -152,7 +125,8 @@ void TfrmTemplate::BuildControls()
         DescripFld->setPalette(palette);
     }
 
-    Panel3 = MakePanel(this, "Panel3", QStringLiteral("Note"), QFrame::Raised, {12, 106, 768, 33});
+    Panel3 = platform::MakePanel(this, QStringLiteral("Panel3"), QStringLiteral("Note"),
+                                 QFrame::Raised, {12, 106, 768, 33});
     lblComments = new QLabel(QString::fromUtf8(NoteCaption), Panel3);
     lblComments->setObjectName(QStringLiteral("lblComments"));
     lblComments->setAccessibleName(QString::fromUtf8(NoteCaption));
@@ -172,7 +146,8 @@ void TfrmTemplate::BuildControls()
     memoComments->setTabChangesFocus(true);
     lblComments->setBuddy(memoComments);
 
-    Panel1 = MakePanel(this, "Panel1", QStringLiteral("Dati"), QFrame::Raised, {12, 143, 768, 346});
+    Panel1 = platform::MakePanel(this, QStringLiteral("Panel1"), QStringLiteral("Dati"),
+                                 QFrame::Raised, {12, 143, 768, 346});
     static const char* const labelNames[8] = {"Label1", "Label2", "Label3", "Label4",
                                               "Label5", "Label6", "Label7", "Label8"};
     static const char* const entryNames[8] = {"txtInput1", "txtInput2", "txtInput3", "txtInput4",
@@ -207,11 +182,15 @@ void TfrmTemplate::BuildControls()
     // to take clicks and the wheel.
     memoComments->raise();
 
-    pan1 = MakePanel(this, "pan1", QStringLiteral("Comandi"), QFrame::Sunken, {12, 500, 768, 49});
-    cmdCompute = MakeButton(this, "cmdCompute", QStringLiteral("Calcola"), boldFont, {28, 506, 165, 37});
-    btnclearData = MakeButton(this, "btnclearData", QStringLiteral("Cancella Dati "), boldFont,
-                              {220, 506, 161, 37});
-    ExitBtn = MakeButton(this, "ExitBtn", QStringLiteral("Esci"), boldFont, {603, 506, 161, 37});
+    pan1 = platform::MakePanel(this, QStringLiteral("pan1"), QStringLiteral("Comandi"),
+                               QFrame::Sunken, {12, 500, 768, 49});
+    using platform::MakeCommandButton;
+    cmdCompute = MakeCommandButton(this, QStringLiteral("cmdCompute"), QStringLiteral("Calcola"),
+                                   {28, 506, 165, 37});
+    btnclearData = MakeCommandButton(this, QStringLiteral("btnclearData"),
+                                     QStringLiteral("Cancella Dati "), {220, 506, 161, 37});
+    ExitBtn = MakeCommandButton(this, QStringLiteral("ExitBtn"), QStringLiteral("Esci"),
+                                {603, 506, 161, 37});
 
     // Entries 1 to 8, the note, the three buttons, and round to entry 1.
     QWidget* tabOrder[] = {txtInput1, txtInput2, txtInput3, txtInput4, txtInput5, txtInput6,

@@ -7,9 +7,9 @@
 #include <QStyleOptionButton>
 #include <QtTest>
 
-#include "platform/qt_fonts.h"
+#include "platform/qt_controls.h"
 
-class TestQtFonts : public QObject {
+class TestQtControls : public QObject {
     Q_OBJECT
 private slots:
     void buttonCaptionFits_data();
@@ -17,7 +17,7 @@ private slots:
     void labelGrowsToTheRightOnly();
 };
 
-void TestQtFonts::buttonCaptionFits_data()
+void TestQtControls::buttonCaptionFits_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("width");
@@ -26,7 +26,7 @@ void TestQtFonts::buttonCaptionFits_data()
     QTest::newRow("very narrow button") << "Ritorna al foglio di lavoro" << 120;
 }
 
-void TestQtFonts::buttonCaptionFits()
+void TestQtControls::buttonCaptionFits()
 {
     QFETCH(QString, caption);
     QFETCH(int, width);
@@ -53,7 +53,7 @@ void TestQtFonts::buttonCaptionFits()
     QCOMPARE(button.width(), width);
 }
 
-void TestQtFonts::labelGrowsToTheRightOnly()
+void TestQtControls::labelGrowsToTheRightOnly()
 {
     QLabel label(QStringLiteral("Note: a caption far wider than its box"));
     label.setFont(platform::SystemFont(13, true));
@@ -69,5 +69,5 @@ void TestQtFonts::labelGrowsToTheRightOnly()
     QCOMPARE(wide.width(), 441);
 }
 
-QTEST_MAIN(TestQtFonts)
-#include "tst_qt_fonts.moc"
+QTEST_MAIN(TestQtControls)
+#include "tst_qt_controls.moc"

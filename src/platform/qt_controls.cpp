@@ -1,4 +1,4 @@
-#include "platform/qt_fonts.h"
+#include "platform/qt_controls.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -45,6 +45,35 @@ void FitCaption(QPushButton* button)
     while (font.pixelSize() > 9 && neededWidth(font) > button->width())
         font.setPixelSize(font.pixelSize() - 1);
     button->setFont(font);
+}
+
+QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& caption,
+                               const QRect& geometry)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(caption.trimmed());
+    button->setGeometry(geometry);
+    button->setFont(SystemFont(13, true));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    button->setPalette(palette);
+    FitCaption(button);
+    button->setAutoDefault(true);
+    return button;
+}
+
+QFrame* MakePanel(QWidget* parent, const QString& name, const QString& accessibleName,
+                  QFrame::Shadow shadow, const QRect& geometry)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setAccessibleName(accessibleName);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(shadow);
+    panel->setLineWidth(1);
+    panel->setGeometry(geometry);
+    return panel;
 }
 
 } // namespace platform
