@@ -34,10 +34,10 @@ DialogButton ShowMessageDialog(const std::string& text, DialogType type, DialogB
 void Beep() { current->Beep(); }
 char DecimalSeparator() { return current->DecimalSeparator(); }
 
-void RunReportingErrors(const std::function<void()>& action) noexcept
+void ReportCurrentException() noexcept
 {
     try {
-        action();
+        throw;
     } catch (const PlatformError& e) {
         current->ShowErrorBox(e.Text() + ".");
     } catch (const std::exception& e) {

@@ -4,7 +4,6 @@
 // box and the request to end the program. The Qt build installs the real
 // implementation at start-up; tests install a recording double.
 
-#include <functional>
 #include <string>
 
 namespace platform {
@@ -40,9 +39,20 @@ DialogButton ShowMessageDialog(const std::string& text, DialogType type, DialogB
 void Beep();
 char DecimalSeparator();
 
+// Shows the exception being handled in the error box; call it from a catch.
+void ReportCurrentException() noexcept;
+
 // Runs action; a PlatformError (or any other exception) it throws ends it and
 // is shown in the error box, after which the program goes on. This is how a
 // window's creation handler and every event handler report failures.
-void RunReportingErrors(const std::function<void()>& action) noexcept;
+template <typename Action>
+void RunReportingErrors(Action&& action) noexcept
+{
+    try {
+        action();
+    } catch (...) {
+        ReportCurrentException();
+    }
+}
 
 } // namespace platform
