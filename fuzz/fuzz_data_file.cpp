@@ -7,12 +7,12 @@
 //   [+|-]digits[.digits][E|e[+|-]digits]): the first bad number stops it with
 //   code 106 and keeps exactly the texts before it; a number too large for a
 //   double counts as bad; missing numbers read 0;
-// - every restored text is "%1.6g" of the number read, with the requested
+// - every restored text is "%1.6g" of the number read, with the point as
 //   separator: at most six significant digits, within half a unit of the
 //   sixth digit, fixed notation exactly for 1e-4 <= |x| < 1e6;
 // - any eight texts a user could type (digits, '-', '.', at most six
-//   characters) that the compute command accepts, written and read back
-//   under the point separator, give texts that ParseEntry reads as the same
+//   characters) that the compute command accepts, written and read back,
+//   give texts that ParseEntry reads as the same
 //   doubles. The one exception is by design: a value below 1e-4 (".00005")
 //   comes back in scientific notation ("5E-5"), which the entry grammar
 //   refuses;
@@ -161,9 +161,9 @@ bool IsGeneral6Of(const std::string& text, double value, char separator)
     return std::fabs(shown - value) <= 0.5 * unit * (1 + 1e-9);
 }
 
-void VerifyDecode(std::string_view bytes, int count, char separator, const std::string& input)
+void VerifyDecode(std::string_view bytes, int count, const std::string& input)
 {
-    const DataFileRead read = DecodeDataFile(bytes, count, separator);
+    const DataFileRead read = DecodeDataFile(bytes, count);
 
     std::string_view data = bytes.substr(0, bytes.find('\x1a'));
     std::size_t pos = 0;
@@ -185,7 +185,7 @@ void VerifyDecode(std::string_view bytes, int count, char separator, const std::
         if (kind == Token::Missing)
             FUZZ_REQUIRE(text == "0", input);
         else
-            FUZZ_REQUIRE(IsGeneral6Of(text, value, separator), input);
+            FUZZ_REQUIRE(IsGeneral6Of(text, value, '.'), input);
     }
     FUZZ_REQUIRE(read.errorCode == 0, input);
     FUZZ_REQUIRE(read.texts.size() == static_cast<std::size_t>(count), input);
@@ -232,7 +232,7 @@ void VerifyTypedRoundTrip(std::string_view bytes, const std::string& input)
     std::array<double, 8> values{};
     if (!ComputeAccepts(typed, values))
         return;
-    const DataFileRead read = DecodeDataFile(EncodeDataFile(typed), 6, '.');
+    const DataFileRead read = DecodeDataFile(EncodeDataFile(typed), 6);
     FUZZ_REQUIRE(read.errorCode == 0 && read.texts.size() == 6, input);
     for (std::size_t k = 0; k < 6; ++k) {
         const std::string& restored = read.texts[k];
@@ -271,7 +271,7 @@ void VerifyEncode(std::string_view bytes, const std::string& input)
         ++spaces;
     }
     FUZZ_REQUIRE(spaces == 8, input);
-    DecodeDataFile(file, 8, '.');
+    DecodeDataFile(file, 8);
 }
 
 } // namespace
@@ -282,9 +282,8 @@ void FuzzDataFile(const std::uint8_t* data, std::size_t size)
     platform::Install(&ui); // the replay test runs several targets in one process
     ui.Clear();
     const std::string input(reinterpret_cast<const char*>(data), size);
-    VerifyDecode(input, 6, '.', input);
-    VerifyDecode(input, 6, ',', input);
-    VerifyDecode(input, 8, '.', input);
+    VerifyDecode(input, 6, input);
+    VerifyDecode(input, 8, input);
     VerifyTypedRoundTrip(input, input);
     VerifyEncode(input, input);
 }

@@ -185,7 +185,7 @@ std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts)
     return bytes;
 }
 
-DataFileRead DecodeDataFile(std::string_view bytes, int count, char decimalSeparator)
+DataFileRead DecodeDataFile(std::string_view bytes, int count)
 {
     // The end-of-file mark ends the data wherever it stands.
     const std::size_t mark = bytes.find(EndOfFileMark);
@@ -205,7 +205,8 @@ DataFileRead DecodeDataFile(std::string_view bytes, int count, char decimalSepar
             result.errorCode = BadNumberCode;
             return result;
         }
-        result.texts.push_back(text::FormatGeneral6(value, decimalSeparator));
+        // Restored texts are entry texts: a comma would be refused by "Calcola".
+        result.texts.push_back(text::FormatGeneral6(value, '.'));
     }
     return result;
 }

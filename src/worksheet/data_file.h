@@ -29,7 +29,8 @@ std::string DataFilePath();
 std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts);
 
 // The outcome of reading the first `count` numbers: the restored texts
-// ("%1.6g" with decimalSeparator), and the I/O code of a bad number
+// ("%1.6g" with the point as decimal separator, whatever the user's settings,
+// because the entries accept only the point), and the I/O code of a bad number
 // (106), 0 when all were read. On failure, texts holds the entries before
 // the failing number only.
 // Numbers are separated by runs of codes 0 to 32; code 26 ends the data; a
@@ -41,4 +42,4 @@ struct DataFileRead {
     std::vector<std::string> texts;
     int errorCode = 0;
 };
-DataFileRead DecodeDataFile(std::string_view bytes, int count, char decimalSeparator);
+DataFileRead DecodeDataFile(std::string_view bytes, int count);

@@ -508,8 +508,7 @@ void TfrmTemplate::LoadPreviousData()
     const std::string path = DataFilePath();
     if (platform::FileExists(path)) {
         const std::string bytes = platform::ReadFileBytes(path);
-        const DataFileRead read = DecodeDataFile(bytes, WorksheetSettings.RestoredEntryCount,
-                                                 platform::DecimalSeparator());
+        const DataFileRead read = DecodeDataFile(bytes, WorksheetSettings.RestoredEntryCount);
         const auto entries = Entries();
         for (std::size_t i = 0; i < read.texts.size() && i < entries.size(); ++i)
             entries[i]->setText(QString::fromStdString(read.texts[i]));

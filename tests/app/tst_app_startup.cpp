@@ -86,9 +86,13 @@ void TestAppStartup::startUp_data()
     QTest::newRow("restored, point")
         << '.' << QByteArray("100 15 0.60 12.5 .5 20 85 110 ")
         << QStringList{"100", "15", "0.6", "12.5", "0.5", "20", "", ""} << 7 << "";
+    // Restored texts are entry texts: the point, whatever the settings.
     QTest::newRow("restored, comma")
         << ',' << QByteArray("100 15 0.60 12.5 .5 20 85 110 ")
-        << QStringList{"100", "15", "0,6", "12,5", "0,5", "20", "", ""} << 7 << "";
+        << QStringList{"100", "15", "0.6", "12.5", "0.5", "20", "", ""} << 7 << "";
+    QTest::newRow("restored scientific, comma")
+        << ',' << QByteArray("2500000 0.00005 -0.0005 1234567 0.05 -7.25 ")
+        << QStringList{"2.5E6", "5E-5", "-0.0005", "1.23457E6", "0.05", "-7.25", "", ""} << 7 << "";
     QTest::newRow("one number per line")
         << '.' << QByteArray("100\r\n15\r\n50\r\n10\r\n0.6\r\n20\r\n")
         << QStringList{"100", "15", "50", "10", "0.6", "20", "", ""} << 7 << "";

@@ -88,103 +88,91 @@ void TestDataFile::decode_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("count");
-    QTest::addColumn<char>("separator");
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("errorCode");
 
     const QByteArray own("100 15 100 15 0.6 20 85 110 ");
     const QStringList ownTexts{"100", "15", "100", "15", "0.6", "20"};
-    QTest::newRow("own layout") << own << 6 << '.' << ownTexts << 0;
-    QTest::newRow("own layout, comma")
-        << own << 6 << ',' << QStringList{"100", "15", "100", "15", "0,6", "20"} << 0;
-    QTest::newRow("all eight") << own << 8 << '.'
+    QTest::newRow("own layout") << own << 6 << ownTexts << 0;
+    QTest::newRow("all eight") << own << 8
                                << QStringList{"100", "15", "100", "15", "0.6", "20", "85", "110"} << 0;
     QTest::newRow("one number per line")
-        << QByteArray("100\r\n15\r\n100\r\n15\r\n0.6\r\n20\r\n") << 6 << '.' << ownTexts << 0;
+        << QByteArray("100\r\n15\r\n100\r\n15\r\n0.6\r\n20\r\n") << 6 << ownTexts << 0;
     QTest::newRow("tabs and several blanks")
-        << QByteArray("\t100\t\t15   100 \t 15\n\n0.6\f20") << 6 << '.' << ownTexts << 0;
+        << QByteArray("\t100\t\t15   100 \t 15\n\n0.6\f20") << 6 << ownTexts << 0;
     QTest::newRow("other control characters")
-        << QByteArray("100\x00" "15\x01" "100\x1f" "15\x0b" "0.6\x1b" "20", 20) << 6 << '.' << ownTexts << 0;
+        << QByteArray("100\x00" "15\x01" "100\x1f" "15\x0b" "0.6\x1b" "20", 20) << 6 << ownTexts << 0;
     QTest::newRow("code 127 is no separator")
-        << QByteArray("1 2\x7f" "3") << 6 << '.' << QStringList{"1"} << 106;
+        << QByteArray("1 2\x7f" "3") << 6 << QStringList{"1"} << 106;
 
-    QTest::newRow("empty file") << QByteArray() << 6 << '.'
+    QTest::newRow("empty file") << QByteArray() << 6
                                 << QStringList{"0", "0", "0", "0", "0", "0"} << 0;
-    QTest::newRow("only blanks") << QByteArray(" \r\n\t ") << 6 << '.'
+    QTest::newRow("only blanks") << QByteArray(" \r\n\t ") << 6
                                  << QStringList{"0", "0", "0", "0", "0", "0"} << 0;
-    QTest::newRow("three numbers") << QByteArray("1 2 3") << 6 << '.'
+    QTest::newRow("three numbers") << QByteArray("1 2 3") << 6
                                    << QStringList{"1", "2", "3", "0", "0", "0"} << 0;
-    QTest::newRow("count two") << QByteArray("1 2 3") << 2 << '.' << QStringList{"1", "2"} << 0;
+    QTest::newRow("count two") << QByteArray("1 2 3") << 2 << QStringList{"1", "2"} << 0;
     QTest::newRow("bad number after the count is not read")
-        << QByteArray("1 2 x") << 2 << '.' << QStringList{"1", "2"} << 0;
+        << QByteArray("1 2 x") << 2 << QStringList{"1", "2"} << 0;
 
     // The "%1.6g" form of what the program writes and of what it restores.
     QTest::newRow("typed forms")
-        << QByteArray("0.60 .5 007 12.5 0.05 -7.25 ") << 6 << '.'
+        << QByteArray("0.60 .5 007 12.5 0.05 -7.25 ") << 6
         << QStringList{"0.6", "0.5", "7", "12.5", "0.05", "-7.25"} << 0;
-    QTest::newRow("typed forms, comma")
-        << QByteArray("0.60 .5 007 12.5 0.05 -7.25 ") << 6 << ','
-        << QStringList{"0,6", "0,5", "7", "12,5", "0,05", "-7,25"} << 0;
     QTest::newRow("scientific forms")
-        << QByteArray("2500000 0.00005 -0.0005 2.5E6 5e-5 1234567 ") << 6 << '.'
+        << QByteArray("2500000 0.00005 -0.0005 2.5E6 5e-5 1234567 ") << 6
         << QStringList{"2.5E6", "5E-5", "-0.0005", "2.5E6", "5E-5", "1.23457E6"} << 0;
-    QTest::newRow("scientific forms, comma")
-        << QByteArray("2500000 0.00005 -0.0005 2.5E6 5e-5 1234567 ") << 6 << ','
-        << QStringList{"2,5E6", "5E-5", "-0,0005", "2,5E6", "5E-5", "1,23457E6"} << 0;
     QTest::newRow("signs and empty digit runs")
-        << QByteArray("+5 . -. 1. -0 +.25e+1 ") << 6 << '.'
+        << QByteArray("+5 . -. 1. -0 +.25e+1 ") << 6
         << QStringList{"5", "0", "0", "1", "0", "2.5"} << 0;
     QTest::newRow("exponent without digits before it")
-        << QByteArray(".e2 -.E-3") << 2 << '.' << QStringList{"0", "0"} << 0;
-    QTest::newRow("out of range small reads zero") << QByteArray("1E-400 -1e-999") << 2 << '.'
+        << QByteArray(".e2 -.E-3") << 2 << QStringList{"0", "0"} << 0;
+    QTest::newRow("out of range small reads zero") << QByteArray("1E-400 -1e-999") << 2
                                                    << QStringList{"0", "0"} << 0;
 
     // A bad number stops the read; the numbers before it are kept.
     QTest::newRow("comma in third number")
-        << QByteArray("100 15 12,5 15 0.6 20 ") << 6 << '.' << QStringList{"100", "15"} << 106;
-    QTest::newRow("comma in third number, comma")
-        << QByteArray("100 15 12,5 15 0.6 20 ") << 6 << ',' << QStringList{"100", "15"} << 106;
-    QTest::newRow("lone minus first") << QByteArray("- 1 2") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("lone plus") << QByteArray("1 +") << 6 << '.' << QStringList{"1"} << 106;
-    QTest::newRow("exponent without digits") << QByteArray("1 2e") << 6 << '.' << QStringList{"1"} << 106;
-    QTest::newRow("exponent sign without digits") << QByteArray("1e+") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("lone exponent") << QByteArray("E5") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("two points") << QByteArray("1.2.3") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("hexadecimal") << QByteArray("0x10") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("infinity") << QByteArray("1 inf") << 6 << '.' << QStringList{"1"} << 106;
-    QTest::newRow("not a number") << QByteArray("nan") << 6 << '.' << QStringList{} << 106;
-    QTest::newRow("out of range large") << QByteArray("1 1E400") << 6 << '.' << QStringList{"1"} << 106;
-    QTest::newRow("8-bit character") << QByteArray("1 2\xe9") << 6 << '.' << QStringList{"1"} << 106;
+        << QByteArray("100 15 12,5 15 0.6 20 ") << 6 << QStringList{"100", "15"} << 106;
+    QTest::newRow("lone minus first") << QByteArray("- 1 2") << 6 << QStringList{} << 106;
+    QTest::newRow("lone plus") << QByteArray("1 +") << 6 << QStringList{"1"} << 106;
+    QTest::newRow("exponent without digits") << QByteArray("1 2e") << 6 << QStringList{"1"} << 106;
+    QTest::newRow("exponent sign without digits") << QByteArray("1e+") << 6 << QStringList{} << 106;
+    QTest::newRow("lone exponent") << QByteArray("E5") << 6 << QStringList{} << 106;
+    QTest::newRow("two points") << QByteArray("1.2.3") << 6 << QStringList{} << 106;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << 6 << QStringList{} << 106;
+    QTest::newRow("infinity") << QByteArray("1 inf") << 6 << QStringList{"1"} << 106;
+    QTest::newRow("not a number") << QByteArray("nan") << 6 << QStringList{} << 106;
+    QTest::newRow("out of range large") << QByteArray("1 1E400") << 6 << QStringList{"1"} << 106;
+    QTest::newRow("8-bit character") << QByteArray("1 2\xe9") << 6 << QStringList{"1"} << 106;
 
     // At most 64 characters to a number; the rest of the run is the next one.
     QTest::newRow("64 characters read whole")
-        << (Repeat('0', 63) + "7 8") << 2 << '.' << QStringList{"7", "8"} << 0;
+        << (Repeat('0', 63) + "7 8") << 2 << QStringList{"7", "8"} << 0;
     QTest::newRow("65th character starts the next number")
-        << (Repeat('0', 63) + "1.5 9") << 3 << '.' << QStringList{"1", "0.5", "9"} << 0;
+        << (Repeat('0', 63) + "1.5 9") << 3 << QStringList{"1", "0.5", "9"} << 0;
     QTest::newRow("cut leaves a bad number")
-        << (Repeat('0', 62) + "1e5") << 3 << '.' << QStringList{} << 106;
+        << (Repeat('0', 62) + "1e5") << 3 << QStringList{} << 106;
 
     // The end-of-file mark ends the data wherever it stands.
     QTest::newRow("end mark between numbers")
-        << QByteArray("1 2\x1a 3 4") << 6 << '.' << QStringList{"1", "2", "0", "0", "0", "0"} << 0;
+        << QByteArray("1 2\x1a 3 4") << 6 << QStringList{"1", "2", "0", "0", "0", "0"} << 0;
     QTest::newRow("end mark inside a number")
-        << QByteArray("12\x1a" "34 5") << 3 << '.' << QStringList{"12", "0", "0"} << 0;
+        << QByteArray("12\x1a" "34 5") << 3 << QStringList{"12", "0", "0"} << 0;
     QTest::newRow("end mark before a bad number")
-        << QByteArray("7\x1ax") << 2 << '.' << QStringList{"7", "0"} << 0;
+        << QByteArray("7\x1ax") << 2 << QStringList{"7", "0"} << 0;
     QTest::newRow("end mark first")
-        << QByteArray("\x1a" "1 2") << 2 << '.' << QStringList{"0", "0"} << 0;
+        << QByteArray("\x1a" "1 2") << 2 << QStringList{"0", "0"} << 0;
 }
 
 void TestDataFile::decode()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, count);
-    QFETCH(char, separator);
     QFETCH(QStringList, texts);
     QFETCH(int, errorCode);
 
     const DataFileRead read = DecodeDataFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                                             count, separator);
+                                             count);
     QCOMPARE(ToQStringList(read.texts), texts);
     QCOMPARE(read.errorCode, errorCode);
 }
@@ -192,36 +180,33 @@ void TestDataFile::decode()
 void TestDataFile::roundTrip_data()
 {
     QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<char>("separator");
     QTest::addColumn<QStringList>("restored");
 
     const QStringList typed{"100", "15", "100", "15", "0.6", "20", "85", "110"};
-    QTest::newRow("example") << typed << '.' << typed.mid(0, 6);
-    QTest::newRow("example, comma") << typed << ',' << QStringList{"100", "15", "100", "15", "0,6", "20"};
+    QTest::newRow("example") << typed << typed.mid(0, 6);
     QTest::newRow("typed forms")
-        << QStringList{"0.60", ".5", "007", "-1.50", "-.25", "30.", "1", "2"} << '.'
+        << QStringList{"0.60", ".5", "007", "-1.50", "-.25", "30.", "1", "2"}
         << QStringList{"0.6", "0.5", "7", "-1.5", "-0.25", "30"};
     QTest::newRow("restored seven-character texts")
-        << QStringList{"-0.0005", "1.23457E6", "2.5E6", "5E-5", "0.0001", "999999", "", ""} << '.'
+        << QStringList{"-0.0005", "1.23457E6", "2.5E6", "5E-5", "0.0001", "999999", "", ""}
         << QStringList{"-0.0005", "1.23457E6", "2.5E6", "5E-5", "0.0001", "999999"};
     // Texts the entry parser reads as a number, but which as they stand would
     // shift the later numbers or stop the read.
     QTest::newRow("texts with spaces")
-        << QStringList{"1 2", "1 5", " 100", "1 5", "0. 6", "2 0", "8 5", "1 1 0"} << '.'
+        << QStringList{"1 2", "1 5", " 100", "1 5", "0. 6", "2 0", "8 5", "1 1 0"}
         << QStringList{"12", "15", "100", "15", "0.6", "20"};
     QTest::newRow("texts read as zero")
-        << QStringList{"-", "15", ".", "15", "-.", "20", "", "   "} << '.'
+        << QStringList{"-", "15", ".", "15", "-.", "20", "", "   "}
         << QStringList{"0", "15", "0", "15", "0", "20"};
 }
 
 void TestDataFile::roundTrip()
 {
     QFETCH(QStringList, entries);
-    QFETCH(char, separator);
     QFETCH(QStringList, restored);
 
     const std::string bytes = EncodeDataFile(EntryTexts(entries));
-    const DataFileRead read = DecodeDataFile(bytes, 6, separator);
+    const DataFileRead read = DecodeDataFile(bytes, 6);
     QCOMPARE(read.errorCode, 0);
     QCOMPARE(ToQStringList(read.texts), restored);
 }

@@ -79,6 +79,8 @@ private slots:
     void stoppingRules();
     void failedSave();
     void twoRunsAccumulate();
+    void restoredFiguresCompute_data();
+    void restoredFiguresCompute();
 
 private:
     void Start(char separator);
@@ -289,6 +291,37 @@ void TestWorksheetCompute::twoRunsAccumulate()
     AppendExpectedReport(expected, {}, ',');
     AppendExpectedReport(expected, {}, ',');
     QVERIFY(expected.Text().find("\r\n------------------------------------\r\n") != std::string::npos);
+    QCOMPARE(ResultsText(), Expected(expected));
+}
+
+void TestWorksheetCompute::restoredFiguresCompute_data()
+{
+    QTest::addColumn<char>("separator");
+    QTest::newRow("point") << '.';
+    QTest::newRow("comma") << ',';
+}
+
+// Figures restored at start-up, decimals among them, are taken by "Calcola"
+// as they stand under any decimal separator: only the patient's scores are typed.
+void TestWorksheetCompute::restoredFiguresCompute()
+{
+    QFETCH(char, separator);
+    QFile file(dataFile_);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("100 15 50 10 0.60 20 ");
+    file.close();
+    Start(separator);
+    QCOMPARE(frmTemplate->txtInput5->text(), QStringLiteral("0.6"));
+    frmTemplate->txtInput7->setText(QStringLiteral("70"));
+    frmTemplate->txtinput8->setText(QStringLiteral("55"));
+
+    Compute();
+
+    QVERIFY(ui_->log.empty());
+    QVERIFY(frmTemplateResults->isVisible());
+    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    StringReportTarget expected;
+    AppendExpectedReport(expected, {}, separator);
     QCOMPARE(ResultsText(), Expected(expected));
 }
 
