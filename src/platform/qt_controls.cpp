@@ -1,11 +1,9 @@
 #include "platform/qt_controls.h"
 
 #include <QApplication>
-#include <QFontMetrics>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include <algorithm>
 
@@ -13,7 +11,8 @@ namespace platform {
 
 QFont SystemFont(int pixels, bool bold)
 {
-    QFont font(QApplication::font().family());
+    const QString Preferred = QStringLiteral("Liberation Sans");
+    QFont font(QFontDatabase::hasFamily(Preferred) ? Preferred : QApplication::font().family());
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
@@ -32,21 +31,6 @@ void FitCaption(QLabel* label)
     label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
-void FitCaption(QPushButton* button)
-{
-    const auto neededWidth = [button](const QFont& font) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        const QSize text(QFontMetrics(font).horizontalAdvance(button->text()), button->height());
-        return button->style()->sizeFromContents(QStyle::CT_PushButton, &option, text, button).width();
-    };
-    QFont font = button->font();
-    while (font.pixelSize() > 9 && neededWidth(font) > button->width())
-        font.setPixelSize(font.pixelSize() - 1);
-    button->setFont(font);
-}
-
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& caption,
                                const QRect& geometry)
 {
@@ -58,7 +42,6 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, Qt::black);
     button->setPalette(palette);
-    FitCaption(button);
     button->setAutoDefault(true);
     return button;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // What both windows build their controls from: the two faces, the fitting of
-// captions drawn for narrower faces, the command buttons and the panels.
+// a caption label, the command buttons and the panels.
 
 #include <QFont>
 #include <QFrame>
@@ -13,21 +13,21 @@ class QWidget;
 
 namespace platform {
 
-// "System": the desktop's own UI face at the given pixel size.
+// "System": the layouts were drawn for the narrow Windows UI face, whose
+// nearest match here is Liberation Sans (Arial's metrics); six digits fit in
+// an entry and every caption at full size. Without it, the desktop's face.
 QFont SystemFont(int pixels, bool bold);
 
 // "Courier New", asked for by name; where it is missing fontconfig
 // substitutes its metric twin (Liberation Mono).
 QFont CourierNewFont(int pixels);
 
-// The layouts were drawn for narrower faces than many desktops use. These
-// keep a caption whole: a label grows to the right, a button's face shrinks
-// a pixel at a time until its caption fits.
+// Keeps a label's caption whole under a face wider than the layout's: the
+// label grows to the right.
 void FitCaption(QLabel* label);
-void FitCaption(QPushButton* button);
 
 // A command button: objectName name, accessible name the caption, "System"
-// 13 px bold in black, the caption fitted, and Enter clicking it when focused.
+// 13 px bold in black, and Enter clicking it when focused.
 QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QString& caption,
                                const QRect& geometry);
 

@@ -210,22 +210,8 @@ void E2eWorksheet::secondStart()
     // patient's two scores are all there is to type.
     QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("70\t55"), &error),
              qPrintable(error));
-    if (separator == QLatin1Char(',')) {
-        // The restored correlation reads 0,6 under a comma locale, which the
-        // entry parser refuses: the warning, then the focus on entry 5 with
-        // its text selected, so that typing replaces it.
-        QVERIFY(desktop_->Click(worksheet, kCalcola));
-        const QString warning = desktop_->WaitForWindow(kWarningTitle);
-        QVERIFY2(!warning.isEmpty(), "a restored \"0,6\" passed the entry parser");
-        desktop_->Screenshot(warning, QStringLiteral("dialog-warning"));
-        QVERIFY(desktop_->Focus(warning));
-        QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
-        QVERIFY(desktop_->WaitUntilHidden(kWarningTitle));
-        QVERIFY(desktop_->IsVisible(kWorksheetTitle));
-        QVERIFY(!desktop_->IsVisible(kResultsTitle));
-        QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("0.6"), &error),
-                 qPrintable(error));
-    }
+    // The restored correlation reads 0.6 under either separator, so
+    // "Calcola" goes straight to the results (Compute fails on a warning).
     QString results;
     QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
     QCOMPARE(ReadFile(dataFile), kDataFileContent);

@@ -1,56 +1,61 @@
-// Captions drawn for a narrow Windows face must stay whole under the
-// desktop's own, often wider, face.
+// The faces and controls both windows are built from: captions and six
+// digits stay whole at their full size.
 
 #include <QLabel>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionButton>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QtTest>
 
 #include "platform/qt_controls.h"
+#include "support/control_fit.h"
 
 class TestQtControls : public QObject {
     Q_OBJECT
 private slots:
-    void buttonCaptionFits_data();
-    void buttonCaptionFits();
+    void systemFaceIsLiberationSans_data();
+    void systemFaceIsLiberationSans();
+    void commandButtonKeepsFullSize();
     void labelGrowsToTheRightOnly();
 };
 
-void TestQtControls::buttonCaptionFits_data()
+// "System" is Liberation Sans wherever it is installed (the test set-up
+// installs it), bold or regular at the pixel size asked for.
+void TestQtControls::systemFaceIsLiberationSans_data()
 {
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("width");
-    QTest::newRow("short caption keeps its size") << "Esci" << 161;
-    QTest::newRow("long caption shrinks") << "Ritorna al foglio di lavoro" << 174;
-    QTest::newRow("very narrow button") << "Ritorna al foglio di lavoro" << 120;
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("13 px bold") << 13 << true;
+    QTest::newRow("13 px regular") << 13 << false;
 }
 
-void TestQtControls::buttonCaptionFits()
+void TestQtControls::systemFaceIsLiberationSans()
 {
-    QFETCH(QString, caption);
-    QFETCH(int, width);
-    QPushButton button(caption);
-    button.setFont(platform::SystemFont(13, true));
-    button.setGeometry(0, 0, width, 37);
-    const auto needed = [&] {
-        QStyleOptionButton option;
-        option.initFrom(&button);
-        option.text = caption;
-        const QSize text(button.fontMetrics().horizontalAdvance(caption), 37);
-        return button.style()->sizeFromContents(QStyle::CT_PushButton, &option, text, &button).width();
-    };
-    const bool fitsAtFullSize = needed() <= width;
-    platform::FitCaption(&button);
-    QVERIFY(button.font().bold());
-    if (fitsAtFullSize) {
-        QCOMPARE(button.font().pixelSize(), 13);
-    } else {
-        QVERIFY(button.font().pixelSize() < 13);
-        QVERIFY(button.font().pixelSize() >= 9);
-        QVERIFY(needed() <= width || button.font().pixelSize() == 9);
-    }
-    QCOMPARE(button.width(), width);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")), "fonts-liberation is not installed");
+    const QFont font = platform::SystemFont(pixels, bold);
+    const QFontInfo info(font);
+    QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(info.pixelSize(), pixels);
+    QCOMPARE(info.bold(), bold);
+    // Six digits in a 56-pixel entry, the longest caption in a 174-pixel button.
+    const QFontMetrics metrics(font);
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("888888")) < 48);
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("Ritorna al foglio di lavoro")) < 160);
+}
+
+// A command button keeps its caption at full size, whatever its length.
+void TestQtControls::commandButtonKeepsFullSize()
+{
+    QWidget parent;
+    QPushButton* button = platform::MakeCommandButton(&parent, QStringLiteral("cmdReturn"),
+                                                      QStringLiteral("Ritorna al foglio di lavoro"),
+                                                      {403, 488, 174, 37});
+    QCOMPARE(button->font().pixelSize(), 13);
+    QVERIFY(button->font().bold());
+    QCOMPARE(button->geometry(), QRect(403, 488, 174, 37));
+    QVERIFY(controlfit::CaptionFits(*button));
 }
 
 void TestQtControls::labelGrowsToTheRightOnly()

@@ -19,6 +19,7 @@
 #include "app/windows.h"
 #include "platform/application.h"
 #include "results/results_window.h"
+#include "support/control_fit.h"
 #include "support/recording_ui.h"
 #include "worksheet/worksheet_window.h"
 
@@ -164,8 +165,13 @@ void TestResultsWindow::frame()
         QVERIFY2(widget, c.name);
         QCOMPARE(widget->geometry(), c.geometry);
         QVERIFY(!widget->accessibleName().isEmpty());
-        if (auto* button = qobject_cast<QPushButton*>(widget))
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            // Each caption whole, in bold at its full 13 pixels.
             QCOMPARE(button->text(), c.caption);
+            QCOMPARE(button->font().pixelSize(), 13);
+            QVERIFY(button->font().bold());
+            QVERIFY2(controlfit::CaptionFits(*button), c.name);
+        }
     }
 
     // Tab order: the text, then the buttons from left to right; Tab leaves

@@ -17,6 +17,7 @@
 
 #include "app/program.h"
 #include "app/windows.h"
+#include "support/control_fit.h"
 #include "support/recording_ui.h"
 #include "text/code_page.h"
 #include "worksheet/data_file.h"
@@ -61,6 +62,7 @@ private slots:
     void layout_data();
     void layout();
     void windowFrameAndCaptions();
+    void textsFitAtFullSize();
     void description();
     void descriptionScrollBar_data();
     void descriptionScrollBar();
@@ -191,7 +193,7 @@ void TestWorksheetWindow::layout()
     if (control != frm.memoComments) {
         QCOMPARE(control->font().pixelSize(), 13);
         QCOMPARE(control->font().bold(), bold);
-        QCOMPARE(control->font().family(), QApplication::font().family());
+        QCOMPARE(QFontInfo(control->font()).family(), QStringLiteral("Liberation Sans"));
     }
 }
 
@@ -237,6 +239,26 @@ void TestWorksheetWindow::windowFrameAndCaptions()
     QCOMPARE(WorksheetSettings.RestoredEntryCount, 6);
     QCOMPARE(frmTemplate, &frm);
     QVERIFY(ui_->log.empty());
+}
+
+// Each entry shows the widest six characters that can be typed, and every
+// label and button its whole caption, at the layout's sizes.
+void TestWorksheetWindow::textsFitAtFullSize()
+{
+    TfrmTemplate& frm = Create();
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    for (QLineEdit* entry : frm.Entries()) {
+        for (const QString& text : {QStringLiteral("888888"), QStringLiteral("-88888"), QStringLiteral("999999")})
+            QVERIFY2(controlfit::TextFits(*entry, text), qPrintable(entry->objectName() + ": " + text));
+    }
+    for (QLabel* label : frm.Labels())
+        QVERIFY2(controlfit::CaptionFits(*label), qPrintable(label->text()));
+    QVERIFY(controlfit::CaptionFits(*frm.lblComments));
+    for (QPushButton* button : {frm.cmdCompute, frm.btnclearData, frm.ExitBtn}) {
+        QCOMPARE(button->font().pixelSize(), 13);
+        QVERIFY2(controlfit::CaptionFits(*button), qPrintable(button->text()));
+    }
 }
 
 void TestWorksheetWindow::description()
