@@ -161,7 +161,7 @@ int RunProbe(int argc, char** argv)
             Interfere(interference, resultsPath);
             return true;
         };
-        QTest::mouseClick(frmTemplateResults->cmdSaveOutput, Qt::LeftButton);
+        frmTemplateResults->cmdSaveOutput->click();
         QCoreApplication::processEvents();
         PrintState("save", ui);
     }
@@ -471,13 +471,6 @@ std::string PrepareFolder(const std::string& folder, const std::string& file, co
 #endif // __linux__
 
 // The entry texts as the probe prints them, with the locale's separator.
-QString Restored(QString texts)
-{
-    if (QLocale::system().decimalPoint() == QStringLiteral(","))
-        texts.replace('.', ',');
-    return texts;
-}
-
 QString HexOf(const QByteArray& bytes) { return QString::fromStdString(StateOf(bytes.toStdString())); }
 
 } // namespace
@@ -752,7 +745,8 @@ void TestFileFaults::dataFileLoad()
     VerifyRunning(report);
     QCOMPARE(report.values.value("start.errors"), error);
     QCOMPARE(report.values.value("start.messages"), QStringLiteral("0"));
-    QCOMPARE(report.values.value("start.entries"), Restored(entries));
+    // Restored texts use the point under every locale.
+    QCOMPARE(report.values.value("start.entries"), entries);
     QCOMPARE(report.values.value("start.worksheet"), QStringLiteral("shown"));
     // Loading never changes the file.
     if (fault.fileIsDirectory || fault.traced == "directory")
