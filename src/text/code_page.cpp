@@ -48,6 +48,11 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
+bool IsCp1252Character(char32_t codePoint)
+{
+    return codePoint == '?' || CodePointToByte(codePoint) != '?';
+}
+
 std::string Utf8ToCp1252(std::string_view utf8)
 {
     std::string out;

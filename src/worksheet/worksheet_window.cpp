@@ -16,6 +16,7 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_controls.h"
+#include "platform/qt_text_filter.h"
 #include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
@@ -201,7 +202,7 @@ void TfrmTemplate::BuildControls()
     connect(DescripFld, &QPlainTextEdit::textChanged, this, [this] { DescripFldChange(); });
     memoComments->installEventFilter(this);
     connect(memoComments->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int /*removed*/, int added) { LimitNoteLength(position, added); });
+            [this](int position, int /*removed*/, int added) { memoCommentsChange(position, added); });
     platform::ConnectHandler(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
     platform::ConnectHandler(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
     platform::ConnectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
@@ -464,6 +465,20 @@ std::vector<std::string> TfrmTemplate::NoteLines()
 }
 
 int TfrmTemplate::NoteLineCount() { return static_cast<int>(NoteLines().size()); }
+
+// What reaches the note, typed, pasted or dropped: characters the results
+// file cannot hold are refused with the beep, then the length limit applies.
+void TfrmTemplate::memoCommentsChange(int position, int added)
+{
+    if (limitingNote_ || added <= 0)
+        return;
+    limitingNote_ = true;
+    const int removed = platform::RemoveCharactersOutsideCp1252(memoComments->document(), position, added);
+    limitingNote_ = false;
+    if (removed > 0)
+        platform::Beep();
+    LimitNoteLength(position, added - removed);
+}
 
 void TfrmTemplate::LimitNoteLength(int position, int added)
 {

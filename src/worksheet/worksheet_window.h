@@ -68,6 +68,7 @@ public:
     void memoCommentsKeyUp(int key);
     void memoCommentsEnter();
     void memoCommentsExit();
+    void memoCommentsChange(int position, int added);
     // key is the typed character's code; it becomes 0 when refused.
     void txtInput1KeyPress(unsigned char& key);
     void txtInput2KeyPress(unsigned char& key);

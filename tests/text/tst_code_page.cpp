@@ -24,6 +24,8 @@ private slots:
     void highBytes_data();
     void highBytes();
     void everyByteRoundTrips();
+    void representableCharacters_data();
+    void representableCharacters();
 };
 
 void TestCodePage::toCp1252_data()
@@ -109,6 +111,31 @@ void TestCodePage::everyByteRoundTrips()
     QCOMPARE(text::Cp1252ToUtf8(text::Utf8ToCp1252(text)), text);
     // An unrepresentable character comes back as '?'.
     QCOMPARE(text::Cp1252ToUtf8(text::Utf8ToCp1252("città Ā")), std::string("città ?"));
+}
+
+void TestCodePage::representableCharacters_data()
+{
+    QTest::addColumn<uint>("codePoint");
+    QTest::addColumn<bool>("representable");
+    QTest::newRow("ASCII letter") << uint('a') << true;
+    QTest::newRow("question mark") << uint('?') << true;
+    QTest::newRow("control") << 0x01u << true;
+    QTest::newRow("a grave") << 0xE0u << true;
+    QTest::newRow("euro") << 0x20ACu << true;
+    QTest::newRow("Z caron") << 0x17Du << true;
+    QTest::newRow("undefined byte kept as C1 control") << 0x81u << true;
+    QTest::newRow("C1 control with a character in its place") << 0x80u << false;
+    QTest::newRow("A macron") << 0x100u << false;
+    QTest::newRow("Greek alpha") << 0x3B1u << false;
+    QTest::newRow("CJK") << 0x4E2Du << false;
+    QTest::newRow("emoji") << 0x1F600u << false;
+}
+
+void TestCodePage::representableCharacters()
+{
+    QFETCH(uint, codePoint);
+    QFETCH(bool, representable);
+    QCOMPARE(text::IsCp1252Character(codePoint), representable);
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

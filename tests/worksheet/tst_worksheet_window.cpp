@@ -19,6 +19,7 @@
 #include "app/windows.h"
 #include "support/control_fit.h"
 #include "support/recording_ui.h"
+#include "support/typing.h"
 #include "text/code_page.h"
 #include "worksheet/data_file.h"
 #include "worksheet/worksheet_settings.h"
@@ -86,6 +87,8 @@ private slots:
     void noteHeight();
     void noteLimit_data();
     void noteLimit();
+    void noteRefusesCharactersOutsideCp1252_data();
+    void noteRefusesCharactersOutsideCp1252();
 
     void clearCommand_data();
     void clearCommand();
@@ -686,6 +689,38 @@ void TestWorksheetWindow::noteLimit()
 }
 
 // ---- Clear -----------------------------------------------------------------
+
+void TestWorksheetWindow::noteRefusesCharactersOutsideCp1252_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("Italian text") << QString::fromUtf8("però ") << QString::fromUtf8("€ città")
+                                  << QString::fromUtf8("però € città") << 0;
+    QTest::newRow("typed A macron") << QString::fromUtf8("aĀb") << QString() << "ab" << 1;
+    QTest::newRow("pasted Greek and emoji") << "x" << QString::fromUtf8("αβ \U0001F600 y") << "x  y" << 1;
+    // Refused characters do not count towards the limit: 249 kept, one more fits.
+    QTest::newRow("pasted at the limit") << Words(248) << QString::fromUtf8("中ab") << Words(248) + "ab" << 1;
+}
+
+// The note goes into the results, which are saved in Windows-1252.
+void TestWorksheetWindow::noteRefusesCharactersOutsideCp1252()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(int, beeps);
+    TfrmTemplate& frm = CreateShown();
+    frm.memoComments->setFocus();
+    TypeText(frm.memoComments, typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        frm.memoComments->paste();
+    }
+    QCOMPARE(frm.memoComments->toPlainText(), kept);
+    QCOMPARE(ui_->log, Log(static_cast<std::size_t>(beeps), BeepEvent));
+}
 
 void TestWorksheetWindow::clearCommand_data()
 {
