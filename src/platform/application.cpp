@@ -1,16 +1,53 @@
 #include "platform/application.h"
 
+#include <QSettings>
+
 #include "platform/user_interface.h"
 
 namespace platform {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// QApplication keeps references to its argument count and vector for its
+// whole life; there is one application object per process.
+int programOnlyCount = 1;
+char* programOnlyArguments[2] = {nullptr, nullptr};
+
+int& ProgramNameOnly(char* programName)
+{
+    programOnlyArguments[0] = programName;
+    return programOnlyCount;
+}
+
+} // namespace
+
+Application::Application(int& /*argc*/, char** argv)
+    : QApplication(ProgramNameOnly(argv[0]), programOnlyArguments)
+{
+    KeepNoQtSettings();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
     RunReportingErrors([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+void KeepNoQtSettings()
+{
+    // A file inside a device cannot be created, not even by root; on Windows
+    // the ini format (rather than the registry) is sent to the NUL device.
+#ifdef _WIN32
+    const QString nowhere = QStringLiteral("NUL");
+#else
+    const QString nowhere = QStringLiteral("/dev/null");
+#endif
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, nowhere);
+        QSettings::setPath(format, QSettings::SystemScope, nowhere);
+    }
 }
 
 } // namespace platform

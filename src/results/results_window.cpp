@@ -4,6 +4,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
@@ -20,10 +24,12 @@
 #include "app/program.h"
 #include "app/windows.h"
 #include "platform/qt_controls.h"
+#include "platform/qt_file_icons.h"
 #include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/qt_printer.h"
+#include "platform/qt_text_filter.h"
 #include "platform/user_interface.h"
 #include "worksheet/worksheet_window.h"
 
@@ -124,6 +130,9 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     cmdExit = MakeCommandButton(client, QStringLiteral("cmdExit"), QStringLiteral("Esci"),
                                 {603, 488, 161, 37});
 
+    for (QPushButton* button : {cmdSaveOutput, cmdClearResults, cmdReturn, cmdExit})
+        button->installEventFilter(this);
+
     setTabOrder(memoResults, cmdSaveOutput);
     setTabOrder(cmdSaveOutput, cmdClearResults);
     setTabOrder(cmdClearResults, cmdReturn);
@@ -133,6 +142,8 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     platform::ConnectHandler(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
     platform::ConnectHandler(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
     platform::ConnectHandler(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
+    connect(memoResults->document(), &QTextDocument::contentsChange, this,
+            [this](int position, int /*removed*/, int added) { memoResultsChange(position, added); });
     platform::ConnectHandler(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
     platform::ConnectHandler(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
 
@@ -146,6 +157,7 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
 
 TfrmTemplateResults::~TfrmTemplateResults()
 {
+    delete SaveDialog1;  // before fileIcons_, which its file model uses
     if (frmTemplateResults == this)
         frmTemplateResults = nullptr;
     delete target_;
@@ -166,12 +178,24 @@ void TfrmTemplateResults::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored by the window system, not shown by the program
+    shownAt_.start();
     if (!shownBefore_) {
         shownBefore_ = true;
         platform::CentreOnScreen(this);
         cmdReturn->setFocus();
     }
     FormShow();
+}
+
+bool TfrmTemplateResults::eventFilter(QObject* watched, QEvent* event)
+{
+    // "Calcola" stands where "Salva l'Output" appears: the second click of a
+    // double click on it must not press a button of this window.
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && shownAt_.isValid()
+        && shownAt_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TfrmTemplateResults::closeEvent(QCloseEvent* event)
@@ -203,12 +227,22 @@ void TfrmTemplateResults::cmdSaveOutputClick()
         SaveDialog1 = new QFileDialog(this);
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        SaveDialog1->setOption(QFileDialog::DontUseCustomDirectoryIcons);
+        SaveDialog1->setIconProvider(&fileIcons_);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
         SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
         SaveDialog1->setSizeGripEnabled(true);
     }
-    SaveDialog1->selectFile(savePath_.isEmpty() ? QStringLiteral("results.txt") : savePath_);
+    // The folder of this run's last save, else the current folder: nothing
+    // carries over from earlier runs.
+    if (savePath_.isEmpty()) {
+        SaveDialog1->setDirectory(QDir::currentPath());
+        SaveDialog1->selectFile(QStringLiteral("results.txt"));
+    } else {
+        SaveDialog1->setDirectory(QFileInfo(savePath_).absolutePath());
+        SaveDialog1->selectFile(savePath_);
+    }
     if (!execSaveDialog(*SaveDialog1))
         return;
     const QStringList chosen = SaveDialog1->selectedFiles();
@@ -220,6 +254,14 @@ void TfrmTemplateResults::cmdSaveOutputClick()
     // The replacement is atomic, so a failed write leaves the old file whole.
     platform::ReplaceFileContents(savePath_.toStdString(),
                                   ResultsFileBytes(PlainText().toStdString()));
+}
+
+// The text is saved in Windows-1252: what it cannot hold is refused with
+// the beep where it is typed or pasted, rather than saved as '?'.
+void TfrmTemplateResults::memoResultsChange(int position, int added)
+{
+    if (added > 0 && platform::RemoveCharactersOutsideCp1252(memoResults->document(), position, added) > 0)
+        platform::Beep();
 }
 
 void TfrmTemplateResults::cmdClearResultsClick() { memoResults->clear(); }

@@ -5,11 +5,13 @@
 // ResultsTarget) → save / print / clear; "Ritorna al foglio di lavoro" hides
 // this window and shows the worksheet again.
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
 
+#include "platform/qt_file_icons.h"
 #include "results/report.h"
 
 class QAction;
@@ -52,6 +54,7 @@ public:
     // Handlers, one per control event.
     void FormCreate();
     void FormShow();
+    void memoResultsChange(int position, int added);
     void cmdSaveOutputClick();
     void cmdClearResultsClick();
     void cmdReturnClick();
@@ -62,12 +65,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class MemoTarget;
     MemoTarget* target_ = nullptr;
     bool shownBefore_ = false;
     QString savePath_;  // the file chosen at the last save, proposed next time
+    QElapsedTimer shownAt_;  // buttons ignore presses for a double-click interval
+    platform::PlainFileIconProvider fileIcons_;
 
     // The text as it is saved and printed: lines broken by '\n'.
     QString PlainText() const;

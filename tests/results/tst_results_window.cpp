@@ -3,7 +3,11 @@
 
 #include <QtTest>
 
+#include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QFile>
 #include <QFileDialog>
 #include <QFont>
@@ -21,6 +25,7 @@
 #include "results/results_window.h"
 #include "support/control_fit.h"
 #include "support/recording_ui.h"
+#include "support/typing.h"
 #include "worksheet/worksheet_window.h"
 
 namespace {
@@ -67,6 +72,12 @@ private slots:
     void closeWhileHidden();
     void exitAsksConfirmation_data();
     void exitAsksConfirmation();
+    void doubleClickOnCalcolaPressesNothing();
+    void saveDialogStartsInThisRunsFolder();
+    void saveDialogBrowsesProcWithoutBlocking();
+    void keepsNoSettingsFile();
+    void refusesCharactersOutsideCp1252_data();
+    void refusesCharactersOutsideCp1252();
 
 private:
     // Shows the window as the compute command does.
@@ -85,6 +96,8 @@ private:
 
 void TestResultsWindow::init()
 {
+    // Short enough that waiting it out costs little (see ShowResults).
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
     ui = std::make_unique<RecordingUi>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -113,6 +126,8 @@ void TestResultsWindow::ShowResults()
     worksheet->hide();
     window->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The buttons take presses once a double click's interval has passed.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
 }
 
 void TestResultsWindow::AnswerSaveDialog(const QString& path)
@@ -509,10 +524,142 @@ void TestResultsWindow::exitAsksConfirmation()
     QVERIFY(window->isVisible());
 }
 
+// The second click of a double click on "Calcola" lands on "Salva l'Output",
+// which appears at the same place: it presses nothing.
+void TestResultsWindow::doubleClickOnCalcolaPressesNothing()
+{
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(300);
+    AnswerSaveDialog(QString());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
+    QTest::mouseDClick(window->cmdSaveOutput, Qt::LeftButton);
+    QTest::mouseClick(window->cmdReturn, Qt::LeftButton);
+    QVERIFY(proposed.isEmpty());
+    QVERIFY(window->isVisible());
+
+    QTest::qWait(310);
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
+    QCOMPARE(proposed.size(), 1);
+    // The keyboard is never held back.
+    window->hide();
+    window->show();
+    QTest::keyClick(window->cmdSaveOutput, Qt::Key_Space);
+    QCOMPARE(proposed.size(), 2);
+}
+
+// The dialog opens in the current folder, then in the folder of this run's
+// last save; a new run (a new window here) starts over.
+void TestResultsWindow::saveDialogStartsInThisRunsFolder()
+{
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir->path()));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("sub")));
+    QStringList folders;
+    auto answer = [&folders](const QString& path) {
+        return [&folders, path](QFileDialog& dialog) {
+            folders << dialog.directory().absolutePath();
+            dialog.selectFile(path);
+            return true;
+        };
+    };
+    ShowResults();
+    window->execSaveDialog = answer(dir->filePath(QStringLiteral("sub/first.txt")));
+    window->cmdSaveOutput->click();
+    window->execSaveDialog = answer(dir->filePath(QStringLiteral("second.txt")));
+    window->cmdSaveOutput->click();
+    window = std::make_unique<TfrmTemplateResults>();
+    window->execSaveDialog = answer(dir->filePath(QStringLiteral("third.txt")));
+    window->cmdSaveOutput->click();
+    QDir::setCurrent(previous);
+
+    const QString top = QDir(dir->path()).canonicalPath();
+    QCOMPARE(folders, (QStringList{top, top + QStringLiteral("/sub"), top}));
+    QVERIFY(window->SaveDialog1->iconProvider());
+}
+
+// /proc holds files whose reading blocks (kmsg for root): the dialog lists
+// and paints the folder without reading any file.
+void TestResultsWindow::saveDialogBrowsesProcWithoutBlocking()
+{
+    ShowResults();
+    window->execSaveDialog = [](QFileDialog& dialog) {
+        dialog.setDirectory(QStringLiteral("/proc"));
+        dialog.show();
+        QElapsedTimer listed;
+        listed.start();
+        while (listed.elapsed() < 1500)
+            QTest::qWait(50);
+        dialog.grab();
+        dialog.hide();
+        return false;
+    };
+    window->cmdSaveOutput->click();
+    QVERIFY(window->SaveDialog1);
+    QCOMPARE(window->SaveDialog1->directory().absolutePath(), QStringLiteral("/proc"));
+}
+
+// Qt's dialog would remember its folder and history in the user's
+// QtProject.conf; main() points XDG_CONFIG_HOME at a folder holding one.
+void TestResultsWindow::keepsNoSettingsFile()
+{
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY(!configHome.isEmpty());
+    const QString conf = configHome + QStringLiteral("/QtProject.conf");
+    const QByteArray before = ReadAll(conf);
+    ShowResults();
+    AnswerSaveDialog(dir->filePath(QStringLiteral("out.txt")));
+    window->cmdSaveOutput->click();
+    window.reset();  // the dialog writes its state when destroyed
+    QCOMPARE(ReadAll(conf), before);
+    QCOMPARE(QDir(configHome).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("QtProject.conf")});
+}
+
+void TestResultsWindow::refusesCharactersOutsideCp1252_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("Italian text") << QString::fromUtf8("però ") << QString::fromUtf8("€ città")
+                                  << QString::fromUtf8("però € città") << 0;
+    QTest::newRow("typed A macron") << QString::fromUtf8("aĀb") << QString() << "ab" << 1;
+    QTest::newRow("pasted Greek and CJK") << "x" << QString::fromUtf8("αβ 中文 y") << "x  y" << 1;
+    QTest::newRow("pasted emoji") << QString() << QString::fromUtf8("ok 😀!") << "ok !" << 1;
+    QTest::newRow("pasted lines") << QString() << QString::fromUtf8("a\nĀ\nb") << "a\n\nb" << 1;
+}
+
+void TestResultsWindow::refusesCharactersOutsideCp1252()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(int, beeps);
+    ShowResults();
+    window->memoResults->setFocus();
+    TypeText(window->memoResults, typed);
+    if (!pasted.isEmpty()) {
+        QApplication::clipboard()->setText(pasted);
+        window->memoResults->paste();
+    }
+    QCOMPARE(window->memoResults->toPlainText(), kept);
+    QCOMPARE(static_cast<int>(ui->log.size()), beeps);
+    for (const auto& event : ui->log)
+        QCOMPARE(event.kind, RecordingUi::Kind::Beep);
+}
+
 // platform::Application, as in the program: a failure thrown by a handler
-// reaches the error box.
+// reaches the error box, and Qt keeps no settings file.
 int main(int argc, char** argv)
 {
+    QTemporaryDir configHome;
+    QFile conf(configHome.filePath(QStringLiteral("QtProject.conf")));
+    if (!conf.open(QIODevice::WriteOnly)
+        || conf.write("[FileDialog]\nlastVisited=file:///proc\nhistory=file:///proc\n") < 0)
+        return 1;
+    conf.close();
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
     platform::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestResultsWindow test;
