@@ -618,15 +618,8 @@ void TestResultsWindow::keepsNoSettingsFile()
 
 void TestResultsWindow::refusesCharactersOutsideCp1252_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("kept");
-    QTest::addColumn<int>("beeps");
-    QTest::newRow("Italian text") << QString::fromUtf8("però ") << QString::fromUtf8("€ città")
-                                  << QString::fromUtf8("però € città") << 0;
-    QTest::newRow("typed A macron") << QString::fromUtf8("aĀb") << QString() << "ab" << 1;
-    QTest::newRow("pasted Greek and CJK") << "x" << QString::fromUtf8("αβ 中文 y") << "x  y" << 1;
-    QTest::newRow("pasted emoji") << QString() << QString::fromUtf8("ok 😀!") << "ok !" << 1;
+    AddWindows1252FieldRows();
+    QTest::newRow("pasted CJK") << QString() << QString::fromUtf8("ok 中文!") << "ok !" << 1;
     QTest::newRow("pasted lines") << QString() << QString::fromUtf8("a\nĀ\nb") << "a\n\nb" << 1;
 }
 
@@ -637,16 +630,10 @@ void TestResultsWindow::refusesCharactersOutsideCp1252()
     QFETCH(QString, kept);
     QFETCH(int, beeps);
     ShowResults();
-    window->memoResults->setFocus();
-    TypeText(window->memoResults, typed);
-    if (!pasted.isEmpty()) {
-        QApplication::clipboard()->setText(pasted);
-        window->memoResults->paste();
-    }
+    TypeThenPaste(window->memoResults, typed, pasted);
     QCOMPARE(window->memoResults->toPlainText(), kept);
-    QCOMPARE(static_cast<int>(ui->log.size()), beeps);
-    for (const auto& event : ui->log)
-        QCOMPARE(event.kind, RecordingUi::Kind::Beep);
+    QCOMPARE(ui->log, std::vector<RecordingUi::Event>(static_cast<std::size_t>(beeps),
+                                                      RecordingUi::Event{RecordingUi::Kind::Beep, {}}));
 }
 
 // platform::Application, as in the program: a failure thrown by a handler

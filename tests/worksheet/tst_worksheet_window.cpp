@@ -692,14 +692,7 @@ void TestWorksheetWindow::noteLimit()
 
 void TestWorksheetWindow::noteRefusesCharactersOutsideCp1252_data()
 {
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("pasted");
-    QTest::addColumn<QString>("kept");
-    QTest::addColumn<int>("beeps");
-    QTest::newRow("Italian text") << QString::fromUtf8("però ") << QString::fromUtf8("€ città")
-                                  << QString::fromUtf8("però € città") << 0;
-    QTest::newRow("typed A macron") << QString::fromUtf8("aĀb") << QString() << "ab" << 1;
-    QTest::newRow("pasted Greek and emoji") << "x" << QString::fromUtf8("αβ \U0001F600 y") << "x  y" << 1;
+    AddWindows1252FieldRows();
     // Refused characters do not count towards the limit: 249 kept, one more fits.
     QTest::newRow("pasted at the limit") << Words(248) << QString::fromUtf8("中ab") << Words(248) + "ab" << 1;
 }
@@ -712,12 +705,7 @@ void TestWorksheetWindow::noteRefusesCharactersOutsideCp1252()
     QFETCH(QString, kept);
     QFETCH(int, beeps);
     TfrmTemplate& frm = CreateShown();
-    frm.memoComments->setFocus();
-    TypeText(frm.memoComments, typed);
-    if (!pasted.isEmpty()) {
-        QApplication::clipboard()->setText(pasted);
-        frm.memoComments->paste();
-    }
+    TypeThenPaste(frm.memoComments, typed, pasted);
     QCOMPARE(frm.memoComments->toPlainText(), kept);
     QCOMPARE(ui_->log, Log(static_cast<std::size_t>(beeps), BeepEvent));
 }
