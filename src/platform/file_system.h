@@ -23,11 +23,18 @@ void DeleteFileIfExists(const std::string& path) noexcept;
 // The whole file as bytes. Throws IoError when it cannot be opened or read.
 std::string ReadFileBytes(const std::string& path);
 
-// Replaces the file's contents with bytes, atomically: the bytes go to a
-// temporary file in the same directory, are flushed and closed, and only then
-// renamed over path. On any failure the previous file is left byte for byte
-// and the temporary removed. An existing file that is not writable is refused
-// with code 5, as a direct overwrite would be. Throws IoError.
-void ReplaceFileContents(const std::string& path, const std::string& bytes);
+// Saves bytes as the file's whole contents. A symbolic link is followed: the
+// file it leads to is saved (created when missing) and the link stays. An
+// existing regular file with a single name, in a folder the user may write,
+// is replaced atomically: the bytes go to a temporary file beside it, are
+// flushed to the disk, and the temporary is renamed over it with its mode,
+// owner and group; a failure leaves the old file byte for byte and removes
+// the temporary. A missing file is created the same way. Anything else is
+// written in place and keeps what it is: a file with several names, one in
+// a folder the user may not write, one whose owner cannot be kept, a device
+// or a FIFO. A regular file written in place gets its old bytes back when
+// the write fails. An existing file that is not writable, and a directory,
+// are refused with code 5. Throws IoError.
+void SaveFileContents(const std::string& path, const std::string& bytes);
 
 } // namespace platform

@@ -252,8 +252,8 @@ void TfrmTemplateResults::cmdSaveOutputClick()
 
     // Exactly the characters of the text, lines ended by CR LF, nothing added.
     // The replacement is atomic, so a failed write leaves the old file whole.
-    platform::ReplaceFileContents(savePath_.toStdString(),
-                                  ResultsFileBytes(PlainText().toStdString()));
+    platform::SaveFileContents(savePath_.toStdString(),
+                               ResultsFileBytes(PlainText().toStdString()));
 }
 
 // The text is saved in Windows-1252: what it cannot hold is refused with

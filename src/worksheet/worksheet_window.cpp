@@ -541,5 +541,5 @@ void TfrmTemplate::SaveCurrentData()
     const auto entries = Entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         texts[i] = entries[i]->text().toStdString();
-    platform::ReplaceFileContents(DataFilePath(), EncodeDataFile(texts));
+    platform::SaveFileContents(DataFilePath(), EncodeDataFile(texts));
 }

@@ -1,5 +1,7 @@
-// File operations against real files: reading, the atomic replace, and its
-// failures on a missing directory, a full disk and protected files.
+// File operations against real files: reading, and saving, which replaces a
+// plain file atomically and writes links, devices, FIFOs and files in
+// protected folders in place; its failures on a missing directory, a full
+// disk and protected files.
 
 #include <functional>
 #include <memory>
@@ -19,9 +21,13 @@
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #endif
 
 namespace {
@@ -118,6 +124,35 @@ std::string Hex(const std::string& bytes)
     return QByteArray::fromStdString(bytes).toHex().toStdString();
 }
 
+// The symbolic links in dir, each with its text.
+QMap<QString, QString> LinksIn(const QString& dir)
+{
+    QMap<QString, QString> links;
+    for (const QString& name : Entries(dir)) {
+        char text[4096];
+        const ssize_t n = readlink(Std(dir + '/' + name).c_str(), text, sizeof text);
+        if (n >= 0)
+            links.insert(name, QString::fromUtf8(text, static_cast<int>(n)));
+    }
+    return links;
+}
+
+// The names in dir that share one file with another name, grouped by file.
+QList<QStringList> SharedFilesIn(const QString& dir)
+{
+    QMap<ino_t, QStringList> names;
+    for (const QString& name : Entries(dir)) {
+        struct stat st {};
+        if (lstat(Std(dir + '/' + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names[st.st_ino].append(name);
+    }
+    QList<QStringList> shared;
+    for (const QStringList& group : names)
+        if (group.size() > 1)
+            shared.append(group);
+    return shared;
+}
+
 #endif
 
 } // namespace
@@ -148,6 +183,13 @@ private slots:
     void replaceOnFullDisk();
     void protectedFiles_data();
     void protectedFiles();
+    void saveThroughLinks_data();
+    void saveThroughLinks();
+    void keepsOwner_data();
+    void keepsOwner();
+    void specialFiles_data();
+    void specialFiles();
+    void linkNamingNoFile();
 
 private:
     QString Path(const QString& name) const { return m_dir->filePath(name); }
@@ -292,7 +334,7 @@ void TestFileSystem::replace()
     const QString path = Path("nalf_it.txt");
     if (hasPrevious)
         QVERIFY(WriteFile(path, PreviousBytes));
-    platform::ReplaceFileContents(Std(path), Std(bytes));
+    platform::SaveFileContents(Std(path), Std(bytes));
     QCOMPARE(ReadFile(path), bytes);
     QCOMPARE(Entries(m_dir->path()), QStringList{"nalf_it.txt"}); // no temporary left
 }
@@ -324,7 +366,7 @@ void TestFileSystem::replaceKeepsMode()
         QCOMPARE(chmod(path.c_str(), static_cast<mode_t>(previousMode)), 0);
     }
     const mode_t saved = umask(static_cast<mode_t>(umaskValue));
-    const int code = CodeOf([&] { platform::ReplaceFileContents(path, Std(NewBytes)); });
+    const int code = CodeOf([&] { platform::SaveFileContents(path, Std(NewBytes)); });
     umask(saved);
     QCOMPARE(code, 0);
     struct stat st {};
@@ -350,7 +392,7 @@ void TestFileSystem::replaceFailure()
 
     QVERIFY(QDir().mkdir(Path("dir")));
     QVERIFY(WriteFile(Path("file"), PreviousBytes));
-    QCOMPARE(CodeOf([&] { platform::ReplaceFileContents(Std(Path(name)), Std(NewBytes)); }), code);
+    QCOMPARE(CodeOf([&] { platform::SaveFileContents(Std(Path(name)), Std(NewBytes)); }), code);
     QCOMPARE(Entries(m_dir->path()), (QStringList{"dir", "file"}));
     QCOMPARE(Entries(Path("dir")), QStringList{});
     QCOMPARE(ReadFile(Path("file")), PreviousBytes);
@@ -358,11 +400,14 @@ void TestFileSystem::replaceFailure()
 
 void TestFileSystem::replaceOnFullDisk_data()
 {
-    QTest::addColumn<bool>("hasPrevious");
+    QTest::addColumn<QString>("previous"); // "file", "hard-linked file" or "none"
     QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("links");    // of the data file afterwards, "-" when missing
 
-    QTest::newRow("previous file") << true << QStringList{"filler", "nalf_it.txt"};
-    QTest::newRow("no previous file") << false << QStringList{"filler"};
+    QTest::newRow("previous file, replaced") << "file" << QStringList{"filler", "nalf_it.txt"} << "1";
+    QTest::newRow("hard-linked file, written in place")
+        << "hard-linked file" << QStringList{"filler", "nalf_it.txt", "other"} << "2";
+    QTest::newRow("no previous file") << "none" << QStringList{"filler"} << "-";
 }
 
 void TestFileSystem::replaceOnFullDisk()
@@ -370,23 +415,28 @@ void TestFileSystem::replaceOnFullDisk()
 #ifndef __linux__
     QSKIP("needs a Linux mount namespace to mount a small file system");
 #else
-    QFETCH(bool, hasPrevious);
+    QFETCH(QString, previous);
     QFETCH(QStringList, entries);
+    QFETCH(QString, links);
 
     const QString mountPoint = Path("disk");
     QVERIFY(QDir().mkdir(mountPoint));
     const std::string dir = Std(mountPoint);
 
     // In the child: mount a 16 KiB tmpfs, fill it to the last page, then
-    // replace the data file there. The report is the error code, the data
-    // file's bytes (hex, "-" when missing) and the directory's entries.
+    // save the data file there, with more bytes than the whole file system
+    // holds: even the page the old bytes free when written in place cannot
+    // take them. The report is the error code, the data file's bytes (hex,
+    // "-" when missing), the directory's entries and the data file's links.
     const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
         std::string why;
         if (!testsupport::MountPrivateTmpfs(dir, 16 * 1024, why))
             return {"SKIP", why};
         const std::string target = dir + "/nalf_it.txt";
-        if (hasPrevious && !WriteFile(QString::fromStdString(target), PreviousBytes))
+        if (previous != "none" && !WriteFile(QString::fromStdString(target), PreviousBytes))
             return {"cannot write the previous file"};
+        if (previous == "hard-linked file" && link(target.c_str(), (dir + "/other").c_str()) != 0)
+            return {"cannot link the previous file"};
         const int filler = open((dir + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (filler < 0)
             return {"cannot create the filler"};
@@ -399,11 +449,15 @@ void TestFileSystem::replaceOnFullDisk()
         if (fillError != ENOSPC)
             return {"the file system did not fill up"};
 
-        const int code = CodeOf([&] { platform::ReplaceFileContents(target, Std(NewBytes)); });
+        const int code = CodeOf([&] { platform::SaveFileContents(target, Std(NewBytes.repeated(1000))); });
         std::string content = "-";
-        if (platform::FileExists(target))
+        std::string linkCount = "-";
+        struct stat st {};
+        if (stat(target.c_str(), &st) == 0) {
             content = Hex(platform::ReadFileBytes(target));
-        return {std::to_string(code), content, Std(Entries(mountPoint).join(','))};
+            linkCount = std::to_string(st.st_nlink);
+        }
+        return {std::to_string(code), content, Std(Entries(mountPoint).join(',')), linkCount};
     });
 
     // Nothing may stay mounted: the mount point lies on the temporary
@@ -418,8 +472,9 @@ void TestFileSystem::replaceOnFullDisk()
     if (!report.skipReason.isEmpty())
         QSKIP(qPrintable(report.skipReason));
     QCOMPARE(report.lines.value(0), QString("101"));
-    QCOMPARE(report.lines.value(1), hasPrevious ? QString::fromLatin1(PreviousBytes.toHex()) : QString("-"));
+    QCOMPARE(report.lines.value(1), previous != "none" ? QString::fromLatin1(PreviousBytes.toHex()) : QString("-"));
     QCOMPARE(report.lines.value(2), entries.join(','));
+    QCOMPARE(report.lines.value(3), links);
 #endif
 }
 
@@ -432,7 +487,7 @@ void TestFileSystem::protectedFiles_data()
 
     QTest::newRow("writable file replaced") << "replace" << 0755 << 0644 << 0;
     QTest::newRow("read-only file") << "replace" << 0755 << 0444 << 5;
-    QTest::newRow("read-only directory, existing file") << "replace" << 0555 << 0644 << 5;
+    QTest::newRow("read-only directory, writable file written in place") << "replace" << 0555 << 0644 << 0;
     QTest::newRow("read-only directory, new file") << "replace" << 0555 << -1 << 5;
     QTest::newRow("unreadable file") << "read" << 0755 << 0200 << 5;
 }
@@ -475,7 +530,7 @@ void TestFileSystem::protectedFiles()
             if (operation == "read")
                 platform::ReadFileBytes(Std(file));
             else
-                platform::ReplaceFileContents(Std(file), Std(NewBytes));
+                platform::SaveFileContents(Std(file), Std(NewBytes));
         });
         return {std::to_string(result)};
     });
@@ -495,6 +550,239 @@ void TestFileSystem::protectedFiles()
     QCOMPARE(static_cast<int>(st.st_mode & 07777), fileMode);
     QCOMPARE(chmod(Std(file).c_str(), 0644), 0); // so a user other than root can compare it
     QCOMPARE(ReadFile(file), (operation == "replace" && code == 0) ? NewBytes : PreviousBytes);
+#endif
+}
+
+void TestFileSystem::saveThroughLinks_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("saved"); // the file that holds the new bytes afterwards
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("replaced"); // an existing saved file is replaced, not written in place
+
+    QTest::newRow("symbolic link")
+        << "link" << 0 << "target" << QStringList{"nalf_it.txt", "target"} << true;
+    QTest::newRow("chain of relative links")
+        << "chain" << 0 << "sub/target" << QStringList{"hop", "nalf_it.txt", "sub"} << true;
+    QTest::newRow("dangling link creates its target")
+        << "dangling" << 0 << "target" << QStringList{"nalf_it.txt", "target"} << true;
+    QTest::newRow("dangling link into a missing folder")
+        << "dangling into missing" << 3 << "" << QStringList{"nalf_it.txt"} << true;
+    QTest::newRow("hard link")
+        << "hard link" << 0 << "nalf_it.txt" << QStringList{"nalf_it.txt", "other"} << false;
+}
+
+void TestFileSystem::saveThroughLinks()
+{
+#ifndef __linux__
+    QSKIP("links are made with POSIX calls, on Linux only");
+#else
+    QFETCH(QString, fixture);
+    QFETCH(int, code);
+    QFETCH(QString, saved);
+    QFETCH(QStringList, entries);
+    QFETCH(bool, replaced);
+
+    const QString path = Path("nalf_it.txt");
+    if (fixture == "link") {
+        QVERIFY(WriteFile(Path("target"), PreviousBytes));
+        QCOMPARE(symlink(Std(Path("target")).c_str(), Std(path).c_str()), 0);
+    } else if (fixture == "chain") {
+        QVERIFY(QDir().mkdir(Path("sub")));
+        QVERIFY(WriteFile(Path("sub/target"), PreviousBytes));
+        QCOMPARE(symlink("sub/target", Std(Path("hop")).c_str()), 0);
+        QCOMPARE(symlink("hop", Std(path).c_str()), 0);
+    } else if (fixture == "dangling") {
+        QCOMPARE(symlink("target", Std(path).c_str()), 0);
+    } else if (fixture == "dangling into missing") {
+        QCOMPARE(symlink("missing/target", Std(path).c_str()), 0);
+    } else if (fixture == "hard link") {
+        QVERIFY(WriteFile(path, PreviousBytes));
+        QCOMPARE(link(Std(path).c_str(), Std(Path("other")).c_str()), 0);
+    }
+    const QMap<QString, QString> links = LinksIn(m_dir->path());
+    const QList<QStringList> shared = SharedFilesIn(m_dir->path());
+    struct stat before {};
+    const bool existed = !saved.isEmpty() && stat(Std(Path(saved)).c_str(), &before) == 0;
+
+    QCOMPARE(CodeOf([&] { platform::SaveFileContents(Std(path), Std(NewBytes)); }), code);
+    QCOMPARE(Entries(m_dir->path()), entries); // no temporary left, and no link replaced
+    QCOMPARE(LinksIn(m_dir->path()), links);
+    QCOMPARE(SharedFilesIn(m_dir->path()), shared);
+    if (!saved.isEmpty())
+        QCOMPARE(ReadFile(Path(saved)), NewBytes);
+    struct stat after {};
+    if (existed && stat(Std(Path(saved)).c_str(), &after) == 0)
+        QCOMPARE(after.st_ino != before.st_ino, replaced);
+    if (saved.contains('/')) // no temporary left beside it either
+        QCOMPARE(Entries(Path(saved.section('/', 0, 0))), QStringList{saved.section('/', 1)});
+    for (const QStringList& names : shared)
+        for (const QString& name : names)
+            QCOMPARE(ReadFile(Path(name)), NewBytes);
+#endif
+}
+
+void TestFileSystem::keepsOwner_data()
+{
+    QTest::addColumn<bool>("asNobody"); // who saves: root, or the unprivileged 'nobody'
+    QTest::addColumn<int>("owner");
+    QTest::addColumn<int>("group");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("replaced"); // a new file takes the name; else it is written in place
+
+    const int nobody = static_cast<int>(testsupport::NobodyId);
+    QTest::newRow("root saves another user's file") << false << nobody << nobody << 0640 << true;
+    QTest::newRow("root saves a file of another group") << false << 0 << nobody << 0660 << true;
+    // 'nobody' may not give a new file to root: the file is written in place.
+    QTest::newRow("a user saves root's shared file") << true << 0 << 0 << 0666 << false;
+}
+
+void TestFileSystem::keepsOwner()
+{
+#ifndef __linux__
+    QSKIP("owners are checked on Linux only");
+#else
+    QFETCH(bool, asNobody);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+    QFETCH(int, mode);
+    QFETCH(bool, replaced);
+
+    if (geteuid() != 0)
+        QSKIP("giving files to other users needs root");
+    // The box belongs to 'nobody', so that both root and 'nobody' may write it.
+    const QString box = Path("box");
+    const std::string file = Std(box + "/nalf_it.txt");
+    QVERIFY(QDir().mkdir(box));
+    QCOMPARE(chmod(Std(m_dir->path()).c_str(), 0711), 0);
+    QCOMPARE(chown(Std(box).c_str(), testsupport::NobodyId, testsupport::NobodyId), 0);
+    QVERIFY(WriteFile(box + "/nalf_it.txt", PreviousBytes));
+    QCOMPARE(chown(file.c_str(), static_cast<uid_t>(owner), static_cast<gid_t>(group)), 0);
+    QCOMPARE(chmod(file.c_str(), static_cast<mode_t>(mode)), 0);
+    struct stat before {};
+    QCOMPARE(stat(file.c_str(), &before), 0);
+
+    if (asNobody) {
+        const ChildReport report = RunInChild([&]() -> std::vector<std::string> {
+            std::string why;
+            if (!testsupport::DropToNobody(why))
+                return {"SKIP", why};
+            return {std::to_string(CodeOf([&] { platform::SaveFileContents(file, Std(NewBytes)); }))};
+        });
+        QVERIFY(report.finished);
+        if (!report.skipReason.isEmpty())
+            QSKIP(qPrintable(report.skipReason));
+        QCOMPARE(report.lines.value(0), QString("0"));
+    } else {
+        QCOMPARE(CodeOf([&] { platform::SaveFileContents(file, Std(NewBytes)); }), 0);
+    }
+
+    struct stat after {};
+    QCOMPARE(stat(file.c_str(), &after), 0);
+    QCOMPARE(static_cast<int>(after.st_uid), owner);
+    QCOMPARE(static_cast<int>(after.st_gid), group);
+    QCOMPARE(static_cast<int>(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_ino != before.st_ino, replaced);
+    QCOMPARE(ReadFile(box + "/nalf_it.txt"), NewBytes);
+    QCOMPARE(Entries(box), QStringList{"nalf_it.txt"});
+#endif
+}
+
+void TestFileSystem::specialFiles_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("FIFO with a reader") << "fifo" << 0;
+    QTest::newRow("FIFO without a reader fails, does not hang") << "lonely fifo" << int(ENXIO);
+    QTest::newRow("a copy of the full device") << "full" << 101;
+    QTest::newRow("a copy of the null device") << "null" << 0;
+}
+
+void TestFileSystem::specialFiles()
+{
+#ifndef __linux__
+    QSKIP("FIFOs and device nodes are made with POSIX calls, on Linux only");
+#else
+    QFETCH(QString, node);
+    QFETCH(int, code);
+
+    // Device nodes are made in the temporary directory, never in /dev.
+    const std::string path = Std(Path("node"));
+    if (node.endsWith("fifo")) {
+        QCOMPARE(mkfifo(path.c_str(), 0644), 0);
+    } else {
+        const dev_t device = makedev(1, node == "full" ? 7 : 3);
+        if (mknod(path.c_str(), S_IFCHR | 0666, device) != 0)
+            QSKIP("making device nodes is not permitted here");
+        const int probe = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0)
+            QSKIP("device nodes in the temporary directory cannot be opened");
+        close(probe);
+    }
+    struct stat before {};
+    QCOMPARE(lstat(path.c_str(), &before), 0);
+
+    int result = -1;
+    if (node == "fifo") {
+        // More than a pipe holds, so that the save must wait for the reader.
+        const QByteArray bytes = AllByteValues().repeated(1024);
+        const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+        std::atomic<bool> done{false};
+        std::thread saver([&] {
+            result = CodeOf([&] { platform::SaveFileContents(path, Std(bytes)); });
+            done = true;
+        });
+        QByteArray received;
+        char buffer[65536];
+        for (;;) {
+            const bool finished = done; // taken first: an empty read after it means all has come
+            const ssize_t n = read(reader, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, static_cast<int>(n));
+                continue;
+            }
+            if (finished)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        saver.join();
+        close(reader);
+        QCOMPARE(received.size(), bytes.size());
+        QCOMPARE(received, bytes);
+    } else {
+        result = CodeOf([&] { platform::SaveFileContents(path, Std(NewBytes)); });
+    }
+    QCOMPARE(result, code);
+
+    struct stat after {};
+    QCOMPARE(lstat(path.c_str(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(Entries(m_dir->path()), QStringList{"node"});
+#endif
+}
+
+void TestFileSystem::linkNamingNoFile()
+{
+#ifndef __linux__
+    QSKIP("uses Linux's /proc");
+#else
+    // /proc/self/fd/N leads to a pipe by a text that names no file
+    // ("pipe:[1234]"): the save writes through it, and creates nothing.
+    int fds[2];
+    QCOMPARE(pipe(fds), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fds[1]);
+    const int code = CodeOf([&] { platform::SaveFileContents(path, Std(NewBytes)); });
+    close(fds[1]);
+    std::string received;
+    testsupport::ReadAll(fds[0], received);
+    close(fds[0]);
+    QCOMPARE(code, 0);
+    QCOMPARE(QByteArray::fromStdString(received), NewBytes);
 #endif
 }
 

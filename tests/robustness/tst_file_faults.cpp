@@ -641,9 +641,11 @@ void TestFileFaults::dataFileSave_data()
     ro.asNobody = true;
     ro.fileMode = 0444;
     QTest::newRow("read-only file") << "compute" << ro << "File access denied." << "previous";
+    // An administrator's set-up: the program's folder read-only, its data
+    // file writable. The file is written in place.
     ro.fileMode = 0644;
     ro.folderMode = 0555;
-    QTest::newRow("read-only folder") << "compute" << ro << "File access denied." << "previous";
+    QTest::newRow("read-only folder, writable file") << "compute" << ro << "" << "new";
     ro.fileMode = -1;
     QTest::newRow("read-only folder, no file") << "compute" << ro << "File access denied." << "-";
 
@@ -786,7 +788,9 @@ void TestFileFaults::resultsSave_data()
     QTest::newRow("read-only file") << "save" << ro << "" << "File access denied." << "previous";
     ro.fileMode = 0644;
     ro.folderMode = 0555;
-    QTest::newRow("read-only folder") << "save" << ro << "" << "File access denied." << "previous";
+    QTest::newRow("read-only folder, writable file written in place") << "save" << ro << "" << "" << "report";
+    ro.fileMode = -1;
+    QTest::newRow("read-only folder, new file") << "save" << ro << "" << "File access denied." << "-";
 
     // Between the dialog's "replace it?" and the save.
     QTest::newRow("deleted after the confirmation") << "save" << f << "delete" << "" << "report";
