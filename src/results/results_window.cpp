@@ -251,7 +251,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
     savePath_ = chosen.front();
 
     // Exactly the characters of the text, lines ended by CR LF, nothing added.
-    // The replacement is atomic, so a failed write leaves the old file whole.
+    // A failed write leaves the old file whole (see SaveFileContents).
     platform::SaveFileContents(savePath_.toStdString(),
                                ResultsFileBytes(PlainText().toStdString()));
 }
