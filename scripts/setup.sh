@@ -6,9 +6,10 @@ cd "$(dirname "$0")/.."
 
 packages=(
   cmake ninja-build g++ qt6-base-dev libgl-dev   # build
+  libxcb1-dev fonts-liberation                  # window manager hints; the UI and report faces
   libboost-math-dev                             # reference t distribution in tests
   libbenchmark-dev                              # bench/ (not run by the tests)
-  xvfb xdotool x11-utils fonts-liberation       # real-window tests; Courier New's metric twin
+  xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
   clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)

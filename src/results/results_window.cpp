@@ -25,6 +25,7 @@
 #include "app/windows.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_file_icons.h"
+#include "platform/qt_window_decoration.h"
 #include "platform/qt_window_placement.h"
 #include "platform/qt_handlers.h"
 #include "platform/file_system.h"
@@ -73,6 +74,7 @@ void Name(QWidget* widget, const QString& name, const QString& accessibleName)
 } // namespace
 
 TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
+    // A title bar without buttons (see also ShowTitleBarWithoutButtons).
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmTemplateResults"));
@@ -178,6 +180,7 @@ void TfrmTemplateResults::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored by the window system, not shown by the program
+    platform::ShowTitleBarWithoutButtons(this);
     shownAt_.start();
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -196,6 +199,25 @@ bool TfrmTemplateResults::eventFilter(QObject* watched, QEvent* event)
         && shownAt_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
         return true;
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmTemplateResults::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    // A window manager that keeps a minimise button on this window: minimised,
+    // it would leave the screen empty with the worksheet hidden. It goes back
+    // to the worksheet instead, as a close request does, and comes back
+    // unminimised with the next report.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && isVisible()) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                if (isVisible())
+                    cmdReturnClick();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void TfrmTemplateResults::closeEvent(QCloseEvent* event)

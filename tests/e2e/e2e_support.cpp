@@ -128,11 +128,61 @@ bool VirtualDisplay::Start(QString* error)
         process_.waitForReadyRead(100);
     }
     name_ = QLatin1Char(':') + QString::fromLatin1(process_.readLine().trimmed());
+    const QString manager = qEnvironmentVariable("NALF_E2E_WM");
+    if (!manager.isEmpty() && !StartWindowManager(manager, error)) {
+        Stop();
+        return false;
+    }
     return true;
+}
+
+bool VirtualDisplay::StartWindowManager(const QString& manager, QString* error)
+{
+    const QString program = FindTool(manager);
+    if (program.isEmpty()) {
+        *error = QStringLiteral("NALF_E2E_WM names %1, which is not installed").arg(manager);
+        return false;
+    }
+    // Its own home, so that it reads and writes nothing of the user's.
+    wmHome_ = std::make_unique<QTemporaryDir>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), name_);
+    env.insert(QStringLiteral("HOME"), wmHome_->path());
+    for (const char* key : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+        env.remove(QString::fromLatin1(key));
+    wm_.setProcessEnvironment(env);
+    wm_.setProcessChannelMode(QProcess::MergedChannels);
+    wm_.setStandardOutputFile(wmHome_->filePath(QStringLiteral("wm.log")));
+    DieWithTest(wm_, SIGTERM);
+    wm_.start(program, {});
+    if (!wm_.waitForStarted(5000)) {
+        *error = manager + QStringLiteral(" did not start: ") + wm_.errorString();
+        return false;
+    }
+    // A window manager announces itself on the root window.
+    const bool ready = WaitFor(
+        [&] {
+            QByteArray out;
+            RunTool(QStringLiteral("xprop"),
+                    {QStringLiteral("-display"), name_, QStringLiteral("-root"),
+                     QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+                    &out);
+            return out.contains("window id");
+        },
+        10000);
+    if (!ready)
+        *error = manager + QStringLiteral(" did not take over the display");
+    return ready;
 }
 
 void VirtualDisplay::Stop()
 {
+    if (wm_.state() != QProcess::NotRunning) {
+        wm_.terminate();
+        if (!wm_.waitForFinished(5000))
+            wm_.kill();
+        wm_.waitForFinished(2000);
+    }
     if (process_.state() == QProcess::NotRunning)
         return;
     process_.terminate();
@@ -258,6 +308,28 @@ bool Desktop::Click(const QString& window, QPoint at) const
            Xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+bool Desktop::Minimize(const QString& window) const
+{
+    return Xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"), window});
+}
+
+bool Desktop::DoubleClick(const QString& window, QPoint at) const
+{
+    return Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window,
+                    QString::number(at.x()), QString::number(at.y())}) &&
+           Xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                    QStringLiteral("--delay"), QStringLiteral("120"), QStringLiteral("1")});
+}
+
+QString Desktop::Property(const QString& window, const QString& name) const
+{
+    QByteArray out;
+    RunTool(QStringLiteral("xprop"),
+            {QStringLiteral("-display"), display_, QStringLiteral("-id"), window, name}, &out);
+    const QString text = QString::fromLatin1(out).trimmed();
+    return text.contains(QLatin1Char('=')) ? text : QString();
+}
+
 void Desktop::Screenshot(const QString& window, const QString& name) const
 {
     const QString dir = qEnvironmentVariable("NALF_E2E_SCREENS");
@@ -349,7 +421,10 @@ bool Program::Start(const QString& dir, const QString& locale, const QString& cu
     process_.setWorkingDirectory(home_->path());
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardOutputFile(home_->filePath(QStringLiteral("output.log")));
-    process_.start(dir + QStringLiteral("/NALF_it"), {});
+    // Qt's own options are given and must change nothing: a mirrored
+    // layout would put every button where the tests do not click.
+    process_.start(dir + QStringLiteral("/NALF_it"),
+                   {QStringLiteral("-reverse"), QStringLiteral("-style"), QStringLiteral("Windows")});
     if (!process_.waitForStarted(5000)) {
         *error = QStringLiteral("NALF_it did not start: ") + process_.errorString();
         return false;
@@ -621,9 +696,9 @@ bool TypeIntoWorksheet(const Desktop& desktop, const QString& worksheet, const Q
 }
 
 bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,
-             QString* error)
+             QString* error, bool doubleClick)
 {
-    if (!desktop.Click(worksheet, kCalcola)) {
+    if (!(doubleClick ? desktop.DoubleClick(worksheet, kCalcola) : desktop.Click(worksheet, kCalcola))) {
         *error = QStringLiteral("cannot click \"Calcola\"");
         return false;
     }
@@ -632,6 +707,9 @@ bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,
         *error = QStringLiteral("no window titled \"%1\" after \"Calcola\"").arg(kResultsTitle);
         return false;
     }
+    // The results window's buttons take no press for a double-click
+    // interval after it appears; a user reads before pressing anyway.
+    QThread::msleep(600);
     if (!desktop.WaitUntilHidden(kWorksheetTitle)) {
         *error = QStringLiteral("the worksheet stays on the screen after \"Calcola\"");
         return false;

@@ -73,7 +73,9 @@ bool WaitFor(Predicate done, int timeoutMs)
 }
 
 // A private X server found by `Xvfb -displayfd`, so that parallel runs never
-// collide on a display number.
+// collide on a display number. With NALF_E2E_WM=openbox it also runs the
+// openbox window manager, so that windows get frames and title bars as on a
+// desktop.
 class VirtualDisplay {
 public:
     VirtualDisplay() = default;
@@ -85,9 +87,13 @@ public:
     bool Start(QString* error);
     void Stop();
     QString Name() const { return name_; }  // ":N"
+    bool HasWindowManager() const { return wm_.state() != QProcess::NotRunning; }
 
 private:
+    bool StartWindowManager(const QString& manager, QString* error);
     QProcess process_;
+    QProcess wm_;
+    std::unique_ptr<QTemporaryDir> wmHome_;
     QString name_;
 };
 
@@ -117,6 +123,13 @@ public:
     bool Type(const QString& text) const;
     // Left click at a point given in the window's own coordinates.
     bool Click(const QString& window, QPoint at) const;
+    // Asks the window manager to minimise the window (iconify it).
+    bool Minimize(const QString& window) const;
+    // Two left clicks there, as quick as a user's double click.
+    bool DoubleClick(const QString& window, QPoint at) const;
+    // The window's X property as xprop prints it ("NAME(TYPE) = values"),
+    // empty when the window lacks it.
+    QString Property(const QString& window, const QString& name) const;
 
     // Saves a picture of the window as <dir>/<name>.png when the variable
     // NALF_E2E_SCREENS names a directory; for people, not for the checks.
@@ -209,9 +222,10 @@ bool StartAndWaitForWorksheet(Program& program, const Desktop& desktop, const QS
 // worksheet.
 bool TypeIntoWorksheet(const Desktop& desktop, const QString& worksheet, const QString& keys,
                        QString* error);
-// Presses "Calcola" and waits for the results window to replace the worksheet.
+// Presses "Calcola" (with a double click if asked) and waits for the results
+// window to replace the worksheet.
 bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,
-             QString* error);
+             QString* error, bool doubleClick = false);
 // The results window's menu bar height: what its window has above 554 pixels.
 int MenuBarHeight(const Desktop& desktop, const QString& results);
 // Clicks a point of the results window's client area below the menu bar.

@@ -78,6 +78,9 @@ private slots:
 
 private:
     void Columns();
+    // The results window's title bar offers no button: not minimise, not
+    // maximise, not close.
+    void CheckResultsTitleBar(const QString& results);
     // Saves the results text to a new file and checks it is the report.
     void CheckSavedReport(const QString& results, QChar separator);
 
@@ -130,6 +133,42 @@ void E2eWorksheet::CheckSavedReport(const QString& results, QChar separator)
     QCOMPARE(saved, expected);
 }
 
+void E2eWorksheet::CheckResultsTitleBar(const QString& results)
+{
+    // What the program asks for: functions "move" only; decorations border
+    // and title, without menu, minimise or maximise.
+    const QString hints = desktop_->Property(results, QStringLiteral("_MOTIF_WM_HINTS"));
+    if (!display_.HasWindowManager()) {
+        QVERIFY2(hints.endsWith(QLatin1String("= 0x3, 0x4, 0xa, 0x0, 0x0")), qPrintable(hints));
+        return;
+    }
+    // What the window manager grants. Never maximising or resizing: the
+    // window has a fixed size.
+    const QString actions = desktop_->Property(results, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_MOVE")), qPrintable(actions));
+    for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                                "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions));
+    // openbox offers closing and minimising whatever the hints say, and so
+    // would draw those buttons on any title bar: the frame has none then,
+    // only a border as wide at the top as at the bottom.
+    if (actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE"))
+        || actions.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"))) {
+        QString extents;
+        const bool untitled = WaitFor(
+            [&] {
+                extents = desktop_->Property(results, QStringLiteral("_NET_FRAME_EXTENTS"));
+                const QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+                return sides.size() == 4 && sides[2].trimmed() == sides[3].trimmed();
+            },
+            3000);
+        QVERIFY2(untitled, qPrintable(extents));
+        QVERIFY2(desktop_->Property(results, QStringLiteral("_MOTIF_WM_HINTS"))
+                     .endsWith(QLatin1String("= 0x3, 0x4, 0x2, 0x0, 0x0")),
+                 qPrintable(hints));
+    }
+}
+
 void E2eWorksheet::firstStart_data() { Columns(); }
 
 void E2eWorksheet::firstStart()
@@ -159,10 +198,16 @@ void E2eWorksheet::firstStart()
     QVERIFY2(TypeIntoWorksheet(*desktop_, worksheet, QStringLiteral("100\t15\t50\t10\t0.6\t20\t70\t55"),
                                &error),
              qPrintable(error));
-    desktop_->Screenshot(worksheet, QStringLiteral("worksheet"));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    desktop_->Screenshot(worksheet, QStringLiteral("worksheet-") + tag);
+    // A double click, as users often give buttons: the second click lands on
+    // "Salva l'Output" of the results window, and must press nothing.
     QString results;
-    QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
-    desktop_->Screenshot(results, QStringLiteral("results"));
+    QVERIFY2(Compute(*desktop_, worksheet, &results, &error, true), qPrintable(error));
+    QTest::qWait(800);
+    QVERIFY2(!desktop_->IsVisible(kSaveDialogTitle), "a double click on \"Calcola\" opened the save dialog");
+    desktop_->Screenshot(results, QStringLiteral("results-") + tag);
+    CheckResultsTitleBar(results);
     QCOMPARE(desktop_->Geometry(results).width(), kWorksheetWidth);
     QVERIFY2(MenuBarHeight(*desktop_, results) > 0,
              "the results window has no room for its menu bar above its 554-pixel client area");
@@ -218,6 +263,17 @@ void E2eWorksheet::secondStart()
     CheckSavedReport(results, separator);
     if (QTest::currentTestFailed())
         return;
+
+    // Minimised by the window manager, the results window never leaves the
+    // screen empty: the worksheet comes back, and the next "Calcola" shows
+    // the results again. (Without a window manager nothing minimises.)
+    if (display_.HasWindowManager()) {
+        QVERIFY(desktop_->Minimize(results));
+        worksheet = desktop_->WaitForWindow(kWorksheetTitle);
+        QVERIFY2(!worksheet.isEmpty(), "minimising the results window left no window on the screen");
+        QVERIFY(desktop_->WaitUntilHidden(kResultsTitle));
+        QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
+    }
 
     // "Esci" of the results window ends the program with the worksheet hidden.
     QVERIFY2(ExitThroughConfirm(*desktop_, *program_, results,
