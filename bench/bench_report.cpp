@@ -8,8 +8,8 @@
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
-#include "results/report.h"
-#include "worksheet/entry_captions.h"
+#include "rules/report.h"
+#include "rules/entry_captions.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "stats/discrepancy.h"
-#include "stats/entry_parser.h"
+#include "rules/entry_warnings.h"
 #include "stats/extended_precision.h"
 #include "stats/student_t.h"
 

@@ -26,8 +26,8 @@
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "support/recording_ui.h"
-#include "worksheet/entry_captions.h"
-#include "stats/entry_parser.h"
+#include "rules/entry_captions.h"
+#include "rules/entry_warnings.h"
 
 namespace {
 

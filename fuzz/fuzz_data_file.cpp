@@ -32,9 +32,9 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "stats/entry_parser.h"
+#include "rules/entry_warnings.h"
 #include "support/recording_ui.h"
-#include "worksheet/data_file.h"
+#include "rules/data_file.h"
 
 namespace {
 

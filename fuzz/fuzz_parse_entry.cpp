@@ -22,7 +22,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "stats/entry_parser.h"
+#include "rules/entry_warnings.h"
 #include "support/recording_ui.h"
 
 namespace {

@@ -1,7 +1,8 @@
-#include "app/program.h"
-#include "app/windows.h"
-#include "platform/application.h"
+#include "app/program_windows.h"
+#include "platform/qt_application.h"
 #include "platform/qt_user_interface.h"
+#include "rules/data_file.h"
+#include "rules/program_strings.h"
 #include "worksheet/worksheet_window.h"
 
 int main(int argc, char** argv)
@@ -10,7 +11,7 @@ int main(int argc, char** argv)
     platform::QtUserInterface ui;
     platform::Install(&ui);
     SetProgramStrings();
-    CreateProgramWindows();
+    CreateProgramWindows(&DataFilePath);
     // Closing the worksheet, the only visible window then, ends the loop.
     frmTemplate->show();
     app.exec();

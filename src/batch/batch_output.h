@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "batch/case_evaluation.h"
-#include "results/report.h"
+#include "rules/report.h"
 
 namespace batch {
 

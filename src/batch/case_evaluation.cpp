@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "worksheet/entry_rules.h"
+#include "rules/entry_rules.h"
 #include "text/number_format.h"
-#include "worksheet/entry_captions.h"
+#include "rules/entry_captions.h"
 
 namespace batch {
 namespace {

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "rules/program_strings.h"
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
-#include "platform/system_locale.h"
+#include "platform/qt_system_locale.h"
 #include "text/number_format.h"
-#include "worksheet/entry_captions.h"
+#include "rules/entry_captions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "results/results_window.h"
 
-#include "results/results_file.h"
+#include "rules/results_file.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,8 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "app/program.h"
-#include "app/windows.h"
+#include "rules/program_strings.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_file_icons.h"
 #include "platform/qt_window_decoration.h"
@@ -32,7 +31,6 @@
 #include "platform/qt_printer.h"
 #include "platform/qt_text_filter.h"
 #include "platform/user_interface.h"
-#include "worksheet/worksheet_window.h"
 
 // The text area as the report builder sees it. Inside Qt a line break
 // separates two blocks, so the text "a\r\n" is the blocks "a" and "": the last
@@ -153,15 +151,11 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     printText = &platform::PrintOnDefaultPrinter;
 
-    frmTemplateResults = this;  // reachable before its creation handler runs
-    platform::RunReportingErrors([this] { FormCreate(); });
 }
 
 TfrmTemplateResults::~TfrmTemplateResults()
 {
     delete SaveDialog1;  // before fileIcons_, which its file model uses
-    if (frmTemplateResults == this)
-        frmTemplateResults = nullptr;
     delete target_;
 }
 
@@ -291,11 +285,7 @@ void TfrmTemplateResults::cmdClearResultsClick() { memoResults->clear(); }
 void TfrmTemplateResults::cmdReturnClick()
 {
     hide();
-    if (frmTemplate) {
-        QWidget* worksheet = frmTemplate;
-        worksheet->show();
-        worksheet->raise();
-    }
+    emit returnRequested();
 }
 
 void TfrmTemplateResults::cmdExitClick() { ConfirmExit(); }

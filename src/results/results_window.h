@@ -3,7 +3,7 @@
 // a Windows-1252 file or printed on the default printer.
 // Flow: compute command → AppendResultsReport → memoResults (via
 // ResultsTarget) → save / print / clear; "Ritorna al foglio di lavoro" hides
-// this window and shows the worksheet again.
+// this window and asks for the worksheet (returnRequested).
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "platform/qt_file_icons.h"
-#include "results/report.h"
+#include "rules/report.h"
 
 class QAction;
 class QFileDialog;
@@ -25,6 +25,7 @@ class QPushButton;
 class TfrmTemplateResults : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the controls; FormCreate is run by whoever creates the window.
     explicit TfrmTemplateResults(QWidget* parent = nullptr);
     ~TfrmTemplateResults() override;
 
@@ -61,6 +62,10 @@ public:
     void cmdExitClick();
     void mnuPrintClick();
     void mnuPrintSelectionClick();
+
+signals:
+    // The window has hidden itself: the worksheet is to be shown again.
+    void returnRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,55 +1,13 @@
 #include "stats/entry_parser.h"
 
-#include "platform/user_interface.h"
 #include "stats/extended_precision.h"
-#include "text/number_format.h"
 
 #include <cmath>
 #include <cstdint>
 
-bool EntryErrorFlag = false;
-
 namespace {
 
 using stats::Extended;
-
-enum class EntryProblem { Empty, NotNumeric, Correlation, StdDev, SampleSize };
-
-// Every entry warning is laid out here. Line breaks are single CRs; `shown` is
-// the refused text or the formatted value.
-std::string EntryWarning(EntryProblem problem, const std::string& caption, const std::string& shown)
-{
-    const std::string opening = "Errore di input\r";
-    switch (problem) {
-    case EntryProblem::Empty:
-        return opening + "\r(  " + caption + "  )\r\rI dati non sono stati inseriti in questo campo.";
-    case EntryProblem::NotNumeric:
-        return opening + "(  " + caption + "  " + shown + "  )\r\rInserire solo dati numerici.";
-    case EntryProblem::Correlation:
-        return opening + "(  " + caption + "  " + shown
-               + "  )\rLa correlazione deve avere valore da -1.0 a 1.0. ";
-    case EntryProblem::StdDev:
-        return opening + "(  " + caption + "  " + shown
-               + "  )\rLe deviazioni standard devono avere un valore positivo.";
-    case EntryProblem::SampleSize:
-        return opening + "(  " + caption + "  " + shown
-               + "  )\rIl calore per la numerosità del campione deve essere un numero intero maggiore di 2.";
-    }
-    return {};
-}
-
-void Warn(EntryProblem problem, const std::string& caption, const std::string& shown = {})
-{
-    platform::ShowMessageDialog(EntryWarning(problem, caption, shown), platform::DialogType::Warning,
-                                platform::DialogButtons::Ok);
-}
-
-// A checked value as the warnings show it ("%3.3f").
-bool RefuseValue(EntryProblem problem, const std::string& caption, double value)
-{
-    Warn(problem, caption, text::FormatFixed(value, 3, platform::DecimalSeparator(), 3));
-    return false;
-}
 
 // 10^j, exactly, for the fractional digit at position j. Entries are short
 // enough for the 32-bit PowerOfTen (j <= 9); longer texts get a 64-bit
@@ -91,14 +49,10 @@ int PowerOfTen(int base, int exponent)
 // digits are added one by one as their own quotients, so a text may differ
 // from a correctly rounded conversion in the last bit ("0.12" gives
 // 0.12000000000000001). Do not replace this by strtod/from_chars.
-double ParseEntry(const std::string& text, const std::string& caption)
+ParsedEntry ParseEntryText(const std::string& text)
 {
-    if (text.empty()) {
-        EntryErrorFlag = true;
-        Warn(EntryProblem::Empty, caption);
-        return 0;
-    }
-    EntryErrorFlag = false;
+    if (text.empty())
+        return {0, EntryProblem::Empty};
 
     double value = 0;
     bool integerPart = true;
@@ -135,36 +89,29 @@ double ParseEntry(const std::string& text, const std::string& caption)
     if (valid && !std::isfinite(value))
         valid = false;
 
-    if (!valid) {
-        EntryErrorFlag = true;
-        Warn(EntryProblem::NotNumeric, caption, text);
-        return 0;
-    }
-    return negative ? -value : value;
+    if (!valid)
+        return {0, EntryProblem::NotNumeric};
+    return {negative ? -value : value, EntryProblem::None};
 }
 
-bool CheckCorrelation(const std::string& caption, double value)
+EntryProblem CorrelationProblem(double value)
 {
-    if (value > -1 && value < 1)
-        return true;
-    return RefuseValue(EntryProblem::Correlation, caption, value);
+    return value > -1 && value < 1 ? EntryProblem::None : EntryProblem::Correlation;
 }
 
-bool CheckStdDev(const std::string& caption, double value)
+EntryProblem StdDevProblem(double value)
 {
-    if (value > 0)
-        return true;
-    return RefuseValue(EntryProblem::StdDev, caption, value);
+    return value > 0 ? EntryProblem::None : EntryProblem::StdDev;
 }
 
 // A whole number above 2. Sizes from 2^31 up (only from texts longer than an
 // entry holds) are refused as well: the test counts in 32-bit integers.
-bool CheckSampleSize(const std::string& caption, double value)
+EntryProblem SampleSizeProblem(double value)
 {
     if (value > 2 && value < 2147483648.0) {
         const auto whole = static_cast<std::int64_t>(value);  // truncated toward zero
         if (value - static_cast<double>(whole) == 0 && whole > 2)
-            return true;
+            return EntryProblem::None;
     }
-    return RefuseValue(EntryProblem::SampleSize, caption, value);
+    return EntryProblem::SampleSize;
 }

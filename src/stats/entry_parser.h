@@ -1,22 +1,25 @@
 #pragma once
 // Reading an entry text as a number, digit by digit, and the range checks of
-// the restricted entries. Each routine reports a bad entry itself with an
-// Italian warning naming the entry by its caption (UTF-8).
+// the restricted entries. Pure: each routine returns the number or what is
+// wrong with it; rules/entry_warnings.h words and shows the warnings.
 
 #include <string>
 
-// Set by ParseEntry when its text was empty or refused, cleared otherwise.
-extern bool EntryErrorFlag;
+enum class EntryProblem { None, Empty, NotNumeric, Correlation, StdDev, SampleSize };
+
+struct ParsedEntry {
+    double value = 0;  // 0 when refused
+    EntryProblem problem = EntryProblem::None;  // None, Empty or NotNumeric
+};
 
 // base raised to exponent by repeated multiplication; exponent <= 0 gives 1.
 int PowerOfTen(int base, int exponent);
 
 // Digits, at most one '.', a '-' only as the first character, spaces skipped
-// anywhere. Returns 0 (and sets EntryErrorFlag, after the warning) for an
-// empty or refused text.
-double ParseEntry(const std::string& text, const std::string& caption);
+// anywhere. An empty text is Empty, any other refused text NotNumeric.
+ParsedEntry ParseEntryText(const std::string& text);
 
-// True when acceptable; otherwise the warning is shown and false returned.
-bool CheckCorrelation(const std::string& caption, double value);  // -1 < value < 1
-bool CheckStdDev(const std::string& caption, double value);       // value > 0
-bool CheckSampleSize(const std::string& caption, double value);   // whole number > 2
+// None when acceptable, otherwise the check's problem.
+EntryProblem CorrelationProblem(double value);  // -1 < value < 1
+EntryProblem StdDevProblem(double value);       // value > 0
+EntryProblem SampleSizeProblem(double value);   // whole number > 2

@@ -13,26 +13,23 @@
 #include <QTextCursor>
 #include <QTextLayout>
 
-#include "app/program.h"
-#include "app/windows.h"
-#include "platform/qt_controls.h"
-#include "platform/qt_text_filter.h"
-#include "platform/qt_window_placement.h"
-#include "platform/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "platform/qt_text_filter.h"
+#include "platform/qt_window_placement.h"
 #include "platform/user_interface.h"
+#include "rules/data_file.h"
+#include "rules/description.h"
+#include "rules/entry_captions.h"
+#include "rules/entry_keys.h"
+#include "rules/entry_rules.h"
+#include "rules/program_strings.h"
+#include "stats/discrepancy.h"
 #include "text/code_page.h"
-#include "worksheet/data_file.h"
-#include "worksheet/description.h"
-#include "worksheet/entry_captions.h"
-#include "worksheet/entry_keys.h"
 #include "worksheet/worksheet_settings.h"
 
 namespace {
 
-constexpr int NoteCollapsedHeight = 25;
-constexpr int NoteExpandedHeight = 70;
 // The note's limit, counted as the stored text counts it: a line break is CR LF.
 constexpr int NoteMaxLength = 250;
 // Above this many characters the description needs its vertical scroll bar.
@@ -83,138 +80,13 @@ std::string TypedCodes(const QKeyEvent& key)
 
 } // namespace
 
-TfrmTemplate::TfrmTemplate(QWidget* parent)
+TfrmTemplate::TfrmTemplate(std::function<std::string()> dataFilePath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+                          | Qt::WindowCloseButtonHint),
+      dataFilePath_(std::move(dataFilePath))
 {
-    frmTemplate = this;
     BuildControls();
-    platform::RunReportingErrors([this] { FormCreate(); });
-}
-
-TfrmTemplate::~TfrmTemplate()
-{
-    if (frmTemplate == this)
-        frmTemplate = nullptr;
-}
-
-void TfrmTemplate::BuildControls()
-{
-    setObjectName(QStringLiteral("frmTemplate"));
-    setAccessibleName(QStringLiteral("Foglio di lavoro"));
-    setFixedSize(792, 573);
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
-
-    setFont(platform::SystemFont(13, false));
-    const QFont boldFont = platform::SystemFont(13, true);
-
-    DescripFld = new QPlainTextEdit(this);
-    DescripFld->setObjectName(QStringLiteral("DescripFld"));
-    DescripFld->setAccessibleName(QStringLiteral("Descrizione del programma"));
-    DescripFld->setGeometry(12, 7, 768, 94);
-    DescripFld->setReadOnly(true);
-    DescripFld->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    DescripFld->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    DescripFld->setFocusPolicy(Qt::ClickFocus);
-    DescripFld->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DescripFld->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    {
-        QPalette palette = DescripFld->palette();
-        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-        DescripFld->setPalette(palette);
-    }
-
-    Panel3 = platform::MakePanel(this, QStringLiteral("Panel3"), QStringLiteral("Note"),
-                                 QFrame::Raised, {12, 106, 768, 33});
-    lblComments = new QLabel(QString::fromUtf8(NoteCaption), Panel3);
-    lblComments->setObjectName(QStringLiteral("lblComments"));
-    lblComments->setAccessibleName(QString::fromUtf8(NoteCaption));
-    lblComments->setFont(boldFont);
-    lblComments->setGeometry(6, 8, 34, 16);
-    platform::FitCaption(lblComments);
-
-    memoComments = new QPlainTextEdit(this);
-    memoComments->setObjectName(QStringLiteral("memoComments"));
-    memoComments->setAccessibleName(QStringLiteral("Note"));
-    memoComments->setGeometry(112, 110, 666, NoteCollapsedHeight);
-    memoComments->setFont(platform::CourierNewFont(12));
-    memoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memoComments->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    memoComments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memoComments->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoComments->setTabChangesFocus(true);
-    lblComments->setBuddy(memoComments);
-
-    Panel1 = platform::MakePanel(this, QStringLiteral("Panel1"), QStringLiteral("Dati"),
-                                 QFrame::Raised, {12, 143, 768, 346});
-    static const char* const labelNames[8] = {"Label1", "Label2", "Label3", "Label4",
-                                              "Label5", "Label6", "Label7", "Label8"};
-    static const char* const entryNames[8] = {"txtInput1", "txtInput2", "txtInput3", "txtInput4",
-                                              "txtInput5", "txtInput6", "txtInput7", "txtinput8"};
-    QLabel** labels[8] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7, &Label8};
-    QLineEdit** entries[8] = {&txtInput1, &txtInput2, &txtInput3, &txtInput4,
-                              &txtInput5, &txtInput6, &txtInput7, &txtinput8};
-    for (int i = 0; i < 8; ++i) {
-        auto* label = new QLabel(Panel1);
-        label->setObjectName(QLatin1String(labelNames[i]));
-        label->setAccessibleName(QString::fromUtf8(EntryCaptions[static_cast<std::size_t>(i)]));
-        label->setGeometry(192, 44 + 32 * i, 441, 16);
-        label->setWordWrap(false);
-        *labels[i] = label;
-
-        auto* entry = new QLineEdit(Panel1);
-        entry->setObjectName(QLatin1String(entryNames[i]));
-        entry->setAccessibleName(QString::fromUtf8(EntryCaptions[static_cast<std::size_t>(i)]));
-        entry->setGeometry(640, 40 + 32 * i, 56, 24);
-        entry->setFont(boldFont);
-        // Pasting, dropping and typing through an input method would all
-        // bypass the character filter.
-        entry->setContextMenuPolicy(Qt::NoContextMenu);
-        entry->setAcceptDrops(false);
-        entry->setAttribute(Qt::WA_InputMethodEnabled, false);
-        entry->installEventFilter(this);
-        label->setBuddy(entry);
-        *entries[i] = entry;
-    }
-
-    // The note grows down over Panel1 to 70 pixels; it must stay on top there
-    // to take clicks and the wheel.
-    memoComments->raise();
-
-    pan1 = platform::MakePanel(this, QStringLiteral("pan1"), QStringLiteral("Comandi"),
-                               QFrame::Sunken, {12, 500, 768, 49});
-    using platform::MakeCommandButton;
-    cmdCompute = MakeCommandButton(this, QStringLiteral("cmdCompute"), QStringLiteral("Calcola"),
-                                   {28, 506, 165, 37});
-    btnclearData = MakeCommandButton(this, QStringLiteral("btnclearData"),
-                                     QStringLiteral("Cancella Dati "), {220, 506, 161, 37});
-    ExitBtn = MakeCommandButton(this, QStringLiteral("ExitBtn"), QStringLiteral("Esci"),
-                                {603, 506, 161, 37});
-
-    // Entries 1 to 8, the note, the three buttons, and round to entry 1.
-    QWidget* tabOrder[] = {txtInput1, txtInput2, txtInput3, txtInput4, txtInput5, txtInput6,
-                           txtInput7, txtinput8, memoComments, cmdCompute, btnclearData, ExitBtn};
-    for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i)
-        setTabOrder(tabOrder[i], tabOrder[i + 1]);
-
-    connect(DescripFld, &QPlainTextEdit::textChanged, this, [this] { DescripFldChange(); });
-    memoComments->installEventFilter(this);
-    connect(memoComments->document(), &QTextDocument::contentsChange, this,
-            [this](int position, int /*removed*/, int added) { memoCommentsChange(position, added); });
-    platform::ConnectHandler(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
-    platform::ConnectHandler(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
-    platform::ConnectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
-
-    // Lay the note out at its real width now: its displayed lines go into
-    // the report, and Qt would otherwise size it only when first shown. The
-    // field places its viewport, whose resize sets the text width.
-    ensurePolished();
-    QResizeEvent placeViewport(memoComments->size(), QSize());
-    QCoreApplication::sendEvent(memoComments, &placeViewport);
-    QResizeEvent layoutNote(memoComments->viewport()->size(), QSize());
-    QCoreApplication::sendEvent(memoComments->viewport(), &layoutNote);
 }
 
 std::array<QLineEdit*, 8> TfrmTemplate::Entries() const
@@ -507,12 +379,44 @@ void TfrmTemplate::LimitNoteLength(int position, int added)
 
 // ---- Commands and the data file ---------------------------------------------
 
+// "Calcola": each bad entry is reported by the routine that finds it; the
+// first one gets the focus and ends the run before anything is written.
+void TfrmTemplate::cmdComputeClick()
+{
+    const auto entries = Entries();
+    const auto labels = Labels();
+    WorksheetInputs inputs;
+    for (int k = 1; k <= 8; ++k) {
+        if (!EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
+            continue;
+        const auto i = static_cast<std::size_t>(k - 1);
+        if (!ReadEntry(k, entries[i]->text().toStdString(), labels[i]->text().toStdString(),
+                       inputs)) {
+            FocusEntry(entries[i]);
+            return;
+        }
+    }
+
+    SaveCurrentData();  // a failure here ends the run in the error box
+    FocusEntry(txtInput1);
+    ReportContent report;
+    report.result = ComputeDiscrepancy(inputs);
+    report.title = ProgramTitle;
+    report.noteCaption = lblComments->text().toStdString();
+    report.noteLines = NoteLines();
+    for (std::size_t i = 0; i < report.entries.size(); ++i)
+        report.entries[i] = {labels[i]->text().toStdString(), entries[i]->text().toStdString(),
+                             !entries[i]->isHidden()};
+    report.decimalSeparator = platform::DecimalSeparator();
+    emit reportReady(report);
+}
+
 void TfrmTemplate::btnclearDataClick()
 {
     for (QLineEdit* entry : Entries())
         entry->clear();
     memoComments->clear();
-    platform::DeleteFileIfExists(DataFilePath());
+    platform::DeleteFileIfExists(dataFilePath_());
     FocusEntry(txtInput1);
 }
 
@@ -520,7 +424,7 @@ void TfrmTemplate::ExitBtnClick() { ConfirmExit(); }
 
 void TfrmTemplate::LoadPreviousData()
 {
-    const std::string path = DataFilePath();
+    const std::string path = dataFilePath_();
     if (platform::FileExists(path)) {
         const std::string bytes = platform::ReadFileBytes(path);
         const DataFileRead read = DecodeDataFile(bytes, WorksheetSettings.RestoredEntryCount);
@@ -541,5 +445,5 @@ void TfrmTemplate::SaveCurrentData()
     const auto entries = Entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         texts[i] = entries[i]->text().toStdString();
-    platform::SaveFileContents(DataFilePath(), EncodeDataFile(texts));
+    platform::SaveFileContents(dataFilePath_(), EncodeDataFile(texts));
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The worksheet, the program's main window.
 // Flow: the eight entries → ParseEntry and the range checks → the data file
-// (SaveCurrentData) → ComputeDiscrepancy → AppendResultsReport into the
-// results window. At creation the data file refills the control entries
-// (LoadPreviousData); the clear command deletes it.
+// (SaveCurrentData) → ComputeDiscrepancy → reportReady, which the program
+// turns into a report in the results window. At creation the data file
+// refills the control entries (LoadPreviousData); the clear command deletes it.
 
 #include <QString>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "rules/report.h"
 
 class QFrame;
 class QLabel;
@@ -21,10 +24,10 @@ class QPushButton;
 class TfrmTemplate : public QWidget {
     Q_OBJECT
 public:
-    // Sets frmTemplate, builds the controls and runs FormCreate; a failure in
-    // FormCreate is shown in the error box and the window exists all the same.
-    explicit TfrmTemplate(QWidget* parent = nullptr);
-    ~TfrmTemplate() override;
+    // Builds the controls; FormCreate, run by whoever creates the window,
+    // fills them. dataFilePath gives the data file's path afresh for every
+    // load, save and delete.
+    explicit TfrmTemplate(std::function<std::string()> dataFilePath, QWidget* parent = nullptr);
 
     // Controls, in the order of the window's layout.
     QPlainTextEdit* DescripFld = nullptr;
@@ -96,12 +99,23 @@ public:
     void LoadPreviousData();
     void SaveCurrentData();
 
+signals:
+    // "Calcola" computed a report; the results window is to show it.
+    void reportReady(const ReportContent& report);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The layout, one table at a time (worksheet_layout.cpp).
     void BuildControls();
+    void BuildDescription();
+    void BuildNote(const QFont& bold);
+    void BuildEntries(const QFont& bold);
+    void BuildCommands();
+    void ConnectHandlers();
+
     bool FilterEntryEvent(int index, QEvent* event);
     bool FilterNoteEvent(QEvent* event);
     void EntryKeyUp(QLineEdit* entry);
@@ -111,6 +125,10 @@ private:
     void LimitNoteLength(int position, int added);
     void SetNoteHeight(int height);
 
+    static constexpr int NoteCollapsedHeight = 25;
+    static constexpr int NoteExpandedHeight = 70;
+
+    std::function<std::string()> dataFilePath_;
     bool placed_ = false;       // centred on its first showing
     bool limitingNote_ = false; // LimitNoteLength is editing the note
 };

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,11 +13,11 @@
 
 #include <memory>
 
-#include "app/program.h"
-#include "app/windows.h"
+#include "rules/program_strings.h"
+#include "app/program_windows.h"
 #include "results/results_window.h"
 #include "support/recording_ui.h"
-#include "worksheet/data_file.h"
+#include "rules/data_file.h"
 #include "worksheet/worksheet_window.h"
 
 class TestAppStartup : public QObject {
@@ -36,13 +38,15 @@ private:
     void StartUp();
 
     std::unique_ptr<RecordingUi> ui_;
+    QTemporaryDir dir_;  // the program's folder
     QString dataFile_;
 };
 
 void TestAppStartup::initTestCase()
 {
     SetProgramStrings();
-    dataFile_ = QString::fromStdString(DataFilePath());
+    QVERIFY(dir_.isValid());
+    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
 }
 
 void TestAppStartup::init() { QFile::remove(dataFile_); }
@@ -64,7 +68,7 @@ void TestAppStartup::WriteDataFile(const QByteArray& bytes)
 // The windows as main() makes them, then the worksheet shown.
 void TestAppStartup::StartUp()
 {
-    CreateProgramWindows();
+    CreateProgramWindows([this] { return dataFile_.toStdString(); });
     QVERIFY(frmTemplate && frmTemplateResults);
     QVERIFY(!frmTemplate->isVisible());
     QVERIFY(!frmTemplateResults->isVisible());
@@ -112,7 +116,7 @@ void TestAppStartup::startUp()
     if (!dataFile.isEmpty())
         WriteDataFile(dataFile);
 
-    CreateProgramWindows();
+    CreateProgramWindows([this] { return dataFile_.toStdString(); });
     // The load error is shown while the worksheet is created; the window
     // exists all the same, with its title and the entries before the bad one.
     if (errorBox.isEmpty())

@@ -8,10 +8,10 @@
 #include <charconv>
 #include <cstdint>
 
-#include "results/report.h"
+#include "rules/report.h"
 #include "stats/discrepancy.h"
 #include "text/code_page.h"
-#include "worksheet/entry_captions.h"
+#include "rules/entry_captions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QtTest>
 
-#include "platform/application.h"
+#include "platform/qt_application.h"
 
 class TestApplication : public QObject {
     Q_OBJECT

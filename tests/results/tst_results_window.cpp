@@ -20,13 +20,11 @@
 
 #include <memory>
 
-#include "app/windows.h"
-#include "platform/application.h"
+#include "platform/qt_application.h"
 #include "results/results_window.h"
 #include "support/control_fit.h"
 #include "support/recording_ui.h"
 #include "support/typing.h"
-#include "worksheet/worksheet_window.h"
 
 namespace {
 
@@ -88,7 +86,7 @@ private:
 
     std::unique_ptr<RecordingUi> ui;
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<TfrmTemplate> worksheet;
+    std::unique_ptr<QWidget> worksheet;
     std::unique_ptr<TfrmTemplateResults> window;
     QList<PrintJob> jobs;
     QStringList proposed;
@@ -101,9 +99,11 @@ void TestResultsWindow::init()
     ui = std::make_unique<RecordingUi>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    worksheet = std::make_unique<TfrmTemplate>(); // sets frmTemplate
+    // The worksheet the program shows when the results window asks for it.
+    worksheet = std::make_unique<QWidget>();
     window = std::make_unique<TfrmTemplateResults>();
-    frmTemplateResults = window.get();
+    window->FormCreate();
+    connect(window.get(), &TfrmTemplateResults::returnRequested, worksheet.get(), &QWidget::show);
     window->printText = [this](const QString& text, const QFont& font) { jobs.append({text, font}); };
     jobs.clear();
     proposed.clear();
@@ -112,9 +112,7 @@ void TestResultsWindow::init()
 
 void TestResultsWindow::cleanup()
 {
-    frmTemplateResults = nullptr;
     window.reset();
-    frmTemplate = nullptr;
     worksheet.reset();
     dir.reset();
     ui.reset();
@@ -569,6 +567,7 @@ void TestResultsWindow::saveDialogStartsInThisRunsFolder()
     window->execSaveDialog = answer(dir->filePath(QStringLiteral("second.txt")));
     window->cmdSaveOutput->click();
     window = std::make_unique<TfrmTemplateResults>();
+    window->FormCreate();
     window->execSaveDialog = answer(dir->filePath(QStringLiteral("third.txt")));
     window->cmdSaveOutput->click();
     QDir::setCurrent(previous);

@@ -29,9 +29,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program.h"
-#include "app/windows.h"
-#include "platform/application.h"
+#include "rules/data_file.h"
+#include "rules/program_strings.h"
+#include "app/program_windows.h"
+#include "platform/qt_application.h"
 #include "results/results_window.h"
 #include "support/isolated_child.h"
 #include "support/recording_ui.h"
@@ -136,7 +137,7 @@ int RunProbe(int argc, char** argv)
     platform::Application app(appArgc, argv);
     RecordingUi ui(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.');
     SetProgramStrings();
-    CreateProgramWindows();
+    CreateProgramWindows(&DataFilePath);  // beside this copy of the program
     frmTemplate->show();
     QCoreApplication::processEvents();
     PrintState("start", ui);

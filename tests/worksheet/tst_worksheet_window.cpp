@@ -12,16 +12,16 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QTemporaryDir>
 
 #include <memory>
 
-#include "app/program.h"
-#include "app/windows.h"
+#include "rules/program_strings.h"
 #include "support/control_fit.h"
 #include "support/recording_ui.h"
 #include "support/typing.h"
 #include "text/code_page.h"
-#include "worksheet/data_file.h"
+#include "rules/data_file.h"
 #include "worksheet/worksheet_settings.h"
 #include "worksheet/worksheet_window.h"
 
@@ -100,13 +100,15 @@ private:
 
     std::unique_ptr<RecordingUi> ui_;
     std::unique_ptr<TfrmTemplate> frm_;
+    QTemporaryDir dir_;
     QString dataFile_;
 };
 
 void TestWorksheetWindow::initTestCase()
 {
     SetProgramStrings();
-    dataFile_ = QString::fromStdString(DataFilePath());
+    QVERIFY(dir_.isValid());
+    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
 }
 
 void TestWorksheetWindow::init()
@@ -123,9 +125,12 @@ void TestWorksheetWindow::cleanup()
     QApplication::clipboard()->clear();
 }
 
+// As the program creates it: the controls, then the creation handler, whose
+// failures go to the error box.
 TfrmTemplate& TestWorksheetWindow::Create()
 {
-    frm_ = std::make_unique<TfrmTemplate>();
+    frm_ = std::make_unique<TfrmTemplate>([this] { return dataFile_.toStdString(); });
+    platform::RunReportingErrors([this] { frm_->FormCreate(); });
     return *frm_;
 }
 
@@ -240,7 +245,6 @@ void TestWorksheetWindow::windowFrameAndCaptions()
     QCOMPARE(frm.ExitBtn->text(), QStringLiteral("Esci"));
     QCOMPARE(WorksheetSettings.VisibleEntryCount, 8);
     QCOMPARE(WorksheetSettings.RestoredEntryCount, 6);
-    QCOMPARE(frmTemplate, &frm);
     QVERIFY(ui_->log.empty());
 }
 

@@ -41,6 +41,16 @@ struct ReportEntry {
 // " " + caption trimmed (codes 0-32) up to its last colon + "= " + text.
 std::string FormatInputLine(const std::string& caption, const std::string& entryText);
 
+// Everything one report is made of, as the worksheet hands it over.
+struct ReportContent {
+    std::string title;
+    std::string noteCaption;
+    std::vector<std::string> noteLines;  // the note field's lines as it displays them
+    std::array<ReportEntry, 8> entries;
+    DiscrepancyResult result;
+    char decimalSeparator = '.';
+};
+
 // Appends one report. Numbers use decimalSeparator; noteLines are the note
 // field's lines as it displays them.
 void AppendResultsReport(ReportTarget& target, const std::string& title,
@@ -48,3 +58,4 @@ void AppendResultsReport(ReportTarget& target, const std::string& title,
                          const std::vector<std::string>& noteLines,
                          const std::array<ReportEntry, 8>& entries,
                          const DiscrepancyResult& result, char decimalSeparator);
+void AppendResultsReport(ReportTarget& target, const ReportContent& report);

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <QTemporaryDir>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,13 +14,13 @@
 
 #include <memory>
 
-#include "app/program.h"
-#include "app/windows.h"
-#include "results/report.h"
+#include "rules/program_strings.h"
+#include "app/program_windows.h"
+#include "rules/report.h"
 #include "results/results_window.h"
 #include "stats/discrepancy.h"
 #include "support/recording_ui.h"
-#include "worksheet/data_file.h"
+#include "rules/data_file.h"
 #include "worksheet/worksheet_window.h"
 
 namespace {
@@ -66,7 +68,7 @@ QString Expected(const StringReportTarget& target)
 
 } // namespace
 
-class TestWorksheetCompute : public QObject {
+class TestAppCompute : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -89,24 +91,26 @@ private:
     void RemoveDataFile();
 
     std::unique_ptr<RecordingUi> ui_;
+    QTemporaryDir dir_;  // the program's folder
     QString dataFile_;
 };
 
-void TestWorksheetCompute::initTestCase()
+void TestAppCompute::initTestCase()
 {
     SetProgramStrings();
-    dataFile_ = QString::fromStdString(DataFilePath());
+    QVERIFY(dir_.isValid());
+    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
 }
 
-void TestWorksheetCompute::RemoveDataFile()
+void TestAppCompute::RemoveDataFile()
 {
     QFile::remove(dataFile_);
     QDir().rmdir(dataFile_);
 }
 
-void TestWorksheetCompute::init() { RemoveDataFile(); }
+void TestAppCompute::init() { RemoveDataFile(); }
 
-void TestWorksheetCompute::cleanup()
+void TestAppCompute::cleanup()
 {
     DestroyProgramWindows();
     ui_.reset();
@@ -114,17 +118,17 @@ void TestWorksheetCompute::cleanup()
 }
 
 // Both windows as start-up makes them, the worksheet shown.
-void TestWorksheetCompute::Start(char separator)
+void TestAppCompute::Start(char separator)
 {
     ui_ = std::make_unique<RecordingUi>(separator);
-    CreateProgramWindows();
+    CreateProgramWindows([this] { return dataFile_.toStdString(); });
     frmTemplate->show();
     frmTemplate->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmTemplate));
     QCoreApplication::processEvents();
 }
 
-void TestWorksheetCompute::Fill(const QStringList& texts)
+void TestAppCompute::Fill(const QStringList& texts)
 {
     const auto entries = frmTemplate->Entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
@@ -132,13 +136,13 @@ void TestWorksheetCompute::Fill(const QStringList& texts)
 }
 
 // Pressing the button, as the user does: failures end in the error box.
-void TestWorksheetCompute::Compute()
+void TestAppCompute::Compute()
 {
     QTest::mouseClick(frmTemplate->cmdCompute, Qt::LeftButton);
     QCoreApplication::processEvents();
 }
 
-void TestWorksheetCompute::completedRun_data()
+void TestAppCompute::completedRun_data()
 {
     QTest::addColumn<char>("separator");
     QTest::addColumn<QString>("note");
@@ -150,7 +154,7 @@ void TestWorksheetCompute::completedRun_data()
     QTest::newRow("point, note ending with a break") << '.' << "Paziente 7\n" << QStringList{"Paziente 7"};
 }
 
-void TestWorksheetCompute::completedRun()
+void TestAppCompute::completedRun()
 {
     QFETCH(char, separator);
     QFETCH(QString, note);
@@ -188,7 +192,7 @@ void TestWorksheetCompute::completedRun()
     QCOMPARE(frmTemplate->memoComments->toPlainText(), note);
 }
 
-void TestWorksheetCompute::stoppingRules_data()
+void TestAppCompute::stoppingRules_data()
 {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<int>("failing");  // entry number; 0: the run completes
@@ -213,7 +217,7 @@ void TestWorksheetCompute::stoppingRules_data()
     QTest::newRow("n 3 accepted") << with({{6, "3"}}) << 0;
 }
 
-void TestWorksheetCompute::stoppingRules()
+void TestAppCompute::stoppingRules()
 {
     QFETCH(QStringList, texts);
     QFETCH(int, failing);
@@ -249,7 +253,7 @@ void TestWorksheetCompute::stoppingRules()
 }
 
 // A directory where the data file should be: the file cannot be replaced.
-void TestWorksheetCompute::failedSave()
+void TestAppCompute::failedSave()
 {
     Start('.');
     QVERIFY(QDir().mkdir(dataFile_));
@@ -266,7 +270,7 @@ void TestWorksheetCompute::failedSave()
     }
 }
 
-void TestWorksheetCompute::twoRunsAccumulate()
+void TestAppCompute::twoRunsAccumulate()
 {
     Start(',');
     Fill(ValidEntries);
@@ -294,7 +298,7 @@ void TestWorksheetCompute::twoRunsAccumulate()
     QCOMPARE(ResultsText(), Expected(expected));
 }
 
-void TestWorksheetCompute::restoredFiguresCompute_data()
+void TestAppCompute::restoredFiguresCompute_data()
 {
     QTest::addColumn<char>("separator");
     QTest::newRow("point") << '.';
@@ -303,7 +307,7 @@ void TestWorksheetCompute::restoredFiguresCompute_data()
 
 // Figures restored at start-up, decimals among them, are taken by "Calcola"
 // as they stand under any decimal separator: only the patient's scores are typed.
-void TestWorksheetCompute::restoredFiguresCompute()
+void TestAppCompute::restoredFiguresCompute()
 {
     QFETCH(char, separator);
     QFile file(dataFile_);
@@ -325,5 +329,5 @@ void TestWorksheetCompute::restoredFiguresCompute()
     QCOMPARE(ResultsText(), Expected(expected));
 }
 
-QTEST_MAIN(TestWorksheetCompute)
-#include "tst_worksheet_compute.moc"
+QTEST_MAIN(TestAppCompute)
+#include "tst_app_compute.moc"

@@ -1,4 +1,4 @@
-#include "worksheet/entry_keys.h"
+#include "rules/entry_keys.h"
 
 #include "platform/user_interface.h"
 

@@ -1,4 +1,4 @@
-#include "worksheet/description.h"
+#include "rules/description.h"
 
 // The references are placeholders to be filled in with the published articles.
 std::string_view WorksheetDescription()

@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "support/recording_ui.h"
-#include "worksheet/entry_keys.h"
+#include "rules/entry_keys.h"
 
 namespace {
 
@@ -70,4 +70,4 @@ void TestWorksheetEntryKeys::truncateEntry()
 }
 
 QTEST_APPLESS_MAIN(TestWorksheetEntryKeys)
-#include "tst_worksheet_entry_keys.moc"
+#include "tst_entry_keys.moc"

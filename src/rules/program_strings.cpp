@@ -1,4 +1,4 @@
-#include "app/program.h"
+#include "rules/program_strings.h"
 
 #include "platform/user_interface.h"
 

@@ -1,4 +1,4 @@
-#include "results/report.h"
+#include "rules/report.h"
 
 #include "text/number_format.h"
 
@@ -72,4 +72,10 @@ void AppendResultsReport(ReportTarget& target, const std::string& title,
     target.AppendLine("");
     target.AppendLine(" Stima della percentuale della popolazione del campione normativo con discrepanza maggiore ");
     target.AppendLine(" del soggetto = " + fixed(result.percentLarger, 6) + "%  ");
+}
+
+void AppendResultsReport(ReportTarget& target, const ReportContent& report)
+{
+    AppendResultsReport(target, report.title, report.noteCaption, report.noteLines, report.entries,
+                        report.result, report.decimalSeparator);
 }

@@ -1,4 +1,4 @@
-#include "results/results_file.h"
+#include "rules/results_file.h"
 
 #include "text/code_page.h"
 

@@ -151,4 +151,4 @@ void TestResultsPrint::pages()
 }
 
 QTEST_MAIN(TestResultsPrint)
-#include "tst_results_window_print.moc"
+#include "tst_qt_printer.moc"

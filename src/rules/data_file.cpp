@@ -1,10 +1,10 @@
-#include "worksheet/data_file.h"
+#include "rules/data_file.h"
 
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "app/program.h"
+#include "rules/program_strings.h"
 #include "platform/file_system.h"
 #include "text/code_page.h"
 #include "text/number_format.h"

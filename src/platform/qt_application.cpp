@@ -1,4 +1,4 @@
-#include "platform/application.h"
+#include "platform/qt_application.h"
 
 #include <QSettings>
 

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
-#include "app/program.h"
-#include "worksheet/data_file.h"
+#include "rules/program_strings.h"
+#include "rules/data_file.h"
 
 namespace {
 

@@ -1,0 +1,39 @@
+# How every target of the project is compiled, and how a folder of src/
+# offers its headers.
+
+# Warnings everywhere. The statistics are exact to the last bit in x87
+# extended precision: no contraction into fused multiply-adds and no
+# fast-math reassociation, for the statistics above all and, so that no code
+# copied into them later brings its own flags, as the project's policy.
+function(nalf_compile_policy)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    add_compile_options(-Wall -Wextra -Wpedantic -ffp-contract=off -fno-fast-math)
+  else()
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER_ID}: the statistics need the 80-bit long double "
+                        "of GCC or Clang on x86 (MinGW-w64 on Windows)")
+  endif()
+endfunction()
+
+# nalf_exact_floating_point(<target>): the flags the statistics cannot do
+# without, on the target itself whatever the project's defaults become.
+function(nalf_exact_floating_point target)
+  target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+endfunction()
+
+# nalf_headers(<target> <folder>): the target's headers are included as
+# "<folder>/name.h" by the target and by whatever links it, and no other
+# folder of src/ becomes reachable through it: each target sees the headers
+# of the targets it depends on, so an include across the layers fails to
+# compile. Where symbolic links cannot be made (Windows without developer
+# mode) every target sees all of src/ instead.
+function(nalf_headers target folder)
+  set(root "${PROJECT_BINARY_DIR}/include/${target}")
+  if(NOT EXISTS "${root}/${folder}")
+    file(MAKE_DIRECTORY "${root}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" RESULT failed SYMBOLIC)
+    if(failed)
+      set(root "${PROJECT_SOURCE_DIR}/src")
+    endif()
+  endif()
+  target_include_directories(${target} PUBLIC "${root}")
+endfunction()

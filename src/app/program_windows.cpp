@@ -1,0 +1,53 @@
+#include "app/program_windows.h"
+
+#include <QString>
+
+#include "platform/user_interface.h"
+#include "results/results_window.h"
+#include "rules/program_strings.h"
+#include "rules/report.h"
+#include "worksheet/worksheet_window.h"
+
+TfrmTemplate* frmTemplate = nullptr;
+TfrmTemplateResults* frmTemplateResults = nullptr;
+
+namespace {
+
+// The end of "Calcola": the results window replaces the worksheet, takes its
+// caption and receives the report, in this order.
+void ShowReport(const ReportContent& report)
+{
+    frmTemplateResults->show();
+    frmTemplate->hide();
+    frmTemplateResults->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: ")
+                                       + QString::fromStdString(ProgramTitle));
+    AppendResultsReport(frmTemplateResults->ResultsTarget(), report);
+}
+
+void ReturnToWorksheet()
+{
+    frmTemplate->show();
+    frmTemplate->raise();
+}
+
+} // namespace
+
+void CreateProgramWindows(std::function<std::string()> dataFilePath)
+{
+    frmTemplate = new TfrmTemplate(std::move(dataFilePath));
+    platform::RunReportingErrors([] { frmTemplate->FormCreate(); });
+    frmTemplateResults = new TfrmTemplateResults;
+    platform::RunReportingErrors([] { frmTemplateResults->FormCreate(); });
+
+    QObject::connect(frmTemplate, &TfrmTemplate::reportReady, frmTemplateResults, &ShowReport);
+    QObject::connect(frmTemplateResults, &TfrmTemplateResults::returnRequested, frmTemplate,
+                     &ReturnToWorksheet);
+}
+
+void DestroyProgramWindows()
+{
+    delete frmTemplateResults;
+    frmTemplateResults = nullptr;
+    delete frmTemplate;
+    frmTemplate = nullptr;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// How the compute command reads entry k (1 to 8): the parser, then the
+// entry's range check. Shared by the worksheet's "Calcola" and the batch
+// command, so both refuse exactly the same texts with the same warnings.
+
+#include <string>
+
+#include "stats/discrepancy.h"
+#include "stats/entry_parser.h"
+
+// Whether entry k is read when visibleCount entries are shown: the sample
+// size always, entry 8 only when all eight are shown, the others when shown.
+bool EntryIsProcessed(int k, int visibleCount);
+
+// Entry k's text parsed and checked (standard deviation for 2 and 4,
+// correlation for 5, sample size for 6); nothing is shown. On success the
+// value is stored in its field of inputs.
+struct EntryReading {
+    EntryProblem problem = EntryProblem::None;
+    double value = 0;  // what the parser read (shown by a range check's warning)
+};
+EntryReading ReadEntryValue(int k, const std::string& text, WorksheetInputs& inputs);
+
+// The warning a refused reading of entry k shows (see EntryWarning).
+std::string EntryReadingWarning(const EntryReading& reading, const std::string& text,
+                                const std::string& caption, char decimalSeparator);
+
+// ReadEntryValue through ParseEntry and the named checks, which show their
+// own warning: false when the entry is refused.
+bool ReadEntry(int k, const std::string& text, const std::string& caption, WorksheetInputs& inputs);

@@ -1,0 +1,115 @@
+// The real message dialogs, answered by a timer from inside their own event
+// loop, so that no test blocks: titles, icons, default and Escape buttons,
+// line breaks, and the error box.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "platform/qt_user_interface.h"
+
+namespace {
+
+// What the open box showed, read before it is answered.
+struct Seen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString defaultButton;
+};
+
+// Once the box is open: records it, then answers with `key` (Enter, Escape).
+void AnswerWhenOpen(Seen& seen, Qt::Key key)
+{
+    QTimer::singleShot(0, [&seen, key] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            AnswerWhenOpen(seen, key);  // not on the screen yet
+            return;
+        }
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, key);
+    });
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(platform::DialogType)
+Q_DECLARE_METATYPE(platform::DialogButtons)
+Q_DECLARE_METATYPE(platform::DialogButton)
+
+class TestQtUserInterface : public QObject {
+    Q_OBJECT
+private slots:
+    void messageDialog_data();
+    void messageDialog();
+    void errorBox();
+};
+
+void TestQtUserInterface::messageDialog_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<platform::DialogType>("type");
+    QTest::addColumn<platform::DialogButtons>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<platform::DialogButton>("answer");
+    using platform::DialogButton;
+    using platform::DialogButtons;
+    using platform::DialogType;
+    QTest::newRow("exit, Escape answers No")
+        << "Uscita dal programma?" << DialogType::Confirmation << DialogButtons::YesNo
+        << int(Qt::Key_Escape) << "Confirm" << "Uscita dal programma?" << "&Yes" << DialogButton::No;
+    QTest::newRow("exit, Enter answers Yes")
+        << "Uscita dal programma?" << DialogType::Confirmation << DialogButtons::YesNo
+        << int(Qt::Key_Return) << "Confirm" << "Uscita dal programma?" << "&Yes" << DialogButton::Yes;
+    QTest::newRow("warning, CR shown as a line break")
+        << "Errore di input\r\rInserire solo dati numerici." << DialogType::Warning << DialogButtons::Ok
+        << int(Qt::Key_Escape) << "Warning" << "Errore di input\n\nInserire solo dati numerici."
+        << "&OK" << DialogButton::Ok;
+}
+
+void TestQtUserInterface::messageDialog()
+{
+    QFETCH(QString, text);
+    QFETCH(platform::DialogType, type);
+    QFETCH(platform::DialogButtons, buttons);
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QFETCH(QString, defaultButton);
+    QFETCH(platform::DialogButton, answer);
+
+    platform::QtUserInterface ui;
+    Seen seen;
+    AnswerWhenOpen(seen, static_cast<Qt::Key>(key));
+    QCOMPARE(ui.ShowMessageDialog(text.toStdString(), type, buttons), answer);
+    QCOMPARE(seen.title, title);
+    QCOMPARE(seen.text, shown);
+    QCOMPARE(seen.icon, type == platform::DialogType::Warning ? QMessageBox::Warning : QMessageBox::Question);
+    QCOMPARE(seen.defaultButton.remove(QLatin1Char('&')), defaultButton.remove(QLatin1Char('&')));
+}
+
+void TestQtUserInterface::errorBox()
+{
+    platform::QtUserInterface ui;
+    Seen seen;
+    AnswerWhenOpen(seen, Qt::Key_Return);
+    ui.ShowErrorBox("File access denied.");
+    QCOMPARE(seen.text, QStringLiteral("File access denied."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.title, QApplication::applicationName());
+}
+
+QTEST_MAIN(TestQtUserInterface)
+#include "tst_qt_user_interface.moc"
