@@ -5,7 +5,8 @@
 // - the cases do not depend on how the bytes arrive: fed in chunks of 1 to
 //   13 bytes (sizes taken from the input) they are those of the whole input;
 // - every non-empty line gives one case with its own line number, in order,
-//   except a first line that is a header; a line without quotes splits at
+//   except a first line that is a header (no field the entry parser takes as
+//   a number, a letter in one); a line without quotes splits at
 //   every separator; fields written back quoted read back the same;
 // - a case is computed exactly when each of its eight entries passes
 //   ParseEntry and its check (and any extra field is empty), with the very
@@ -116,6 +117,38 @@ bool HasAsciiLetter(const std::string& s)
     return false;
 }
 
+// Whether the entry parser takes field as a number. The reader's own test
+// must agree, except for the texts the parser refuses because they overflow
+// a double: hundreds of digits before any point, which the reader still
+// counts as a number.
+bool IsEntryNumber(const std::string& input, const std::string& field)
+{
+    ParseEntry(field, "caption");
+    const bool accepted = !EntryErrorFlag;
+    const bool looks = batch::ReadsAsEntryNumber(field);
+    if (accepted) {
+        FUZZ_REQUIRE(looks, input);
+    } else if (looks) {
+        std::size_t digits = 0;
+        for (std::size_t i = 0; i < field.size() && field[i] != '.'; ++i)
+            digits += field[i] >= '0' && field[i] <= '9';
+        FUZZ_REQUIRE(digits >= 309, input);
+    }
+    return looks;
+}
+
+// A first line is a header when no field is a number and one holds a letter.
+bool ReadsAsHeader(const std::string& input, const std::vector<std::string>& fields)
+{
+    bool letter = false;
+    bool number = false;
+    for (const std::string& field : fields) {
+        number = IsEntryNumber(input, field) || number;
+        letter = letter || HasAsciiLetter(field);
+    }
+    return letter && !number;
+}
+
 void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
 {
     char separator = '\0';
@@ -129,8 +162,8 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
             FUZZ_REQUIRE(separator == ',' || separator == ';' || separator == '\t', input);
             batch::SplitFields(line, separator, fields);
             FUZZ_REQUIRE(!fields.empty(), input);
-            if (HasAsciiLetter(fields.front()))
-                continue; // the header
+            if (ReadsAsHeader(input, fields))
+                continue;
         } else {
             batch::SplitFields(line, separator, fields);
         }

@@ -28,6 +28,30 @@ std::size_t SkipQuoted(std::string_view line, std::size_t open)
 
 } // namespace
 
+bool ReadsAsEntryNumber(std::string_view text)
+{
+    bool point = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point)
+            point = true;
+        else if (!((c >= '0' && c <= '9') || c == ' ' || (c == '-' && i == 0)))
+            return false;
+    }
+    return !text.empty();
+}
+
+bool IsHeader(const std::vector<std::string>& fields)
+{
+    bool letter = false;
+    for (const std::string& field : fields) {
+        if (ReadsAsEntryNumber(field))
+            return false;
+        letter = letter || std::any_of(field.begin(), field.end(), IsAsciiLetter);
+    }
+    return letter;
+}
+
 char DetectSeparator(std::string_view line)
 {
     std::size_t i = !line.empty() && line.front() == '"' ? SkipQuoted(line, 0) : 0;
@@ -112,8 +136,8 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
     if (first)
         separator_ = DetectSeparator(line);
     SplitFields(line, separator_, case_.fields);
-    if (first && std::any_of(case_.fields.front().begin(), case_.fields.front().end(), IsAsciiLetter))
-        return;  // the header
+    if (first && IsHeader(case_.fields))
+        return;
     case_.line = lineNumber_;
     sink(case_);
 }

@@ -7,8 +7,10 @@
 // - The separator is the first comma, semicolon or tab in the first non-empty
 //   line (outside a quoted first field), for the whole input; a comma when
 //   that line has none.
-// - That first non-empty line is a header, and skipped, when its first field
-//   holds an ASCII letter.
+// - That first non-empty line is a header, and skipped, only when it reads as
+//   one: none of its fields reads as an entry number and at least one holds
+//   an ASCII letter. A first row of figures with a typo in one of them
+//   ("10O", "1e3") is a case, refused like any other, never dropped.
 // - A field that starts with a double quote is quoted: separators inside it
 //   are text, "" stands for one quote, and after the closing quote the rest of
 //   the field is taken as it stands. A quote never spans lines: an unclosed
@@ -51,6 +53,15 @@ private:
 
 // The separator that a first non-empty line decides (see above).
 char DetectSeparator(std::string_view line);
+
+// Whether text is written as the entry parser reads a number: digits, at most
+// one '.', a '-' only as the first character, spaces anywhere, not empty.
+// (The parser also refuses texts of hundreds of digits that overflow a
+// double; those still read as numbers here, so such a row is a case.)
+bool ReadsAsEntryNumber(std::string_view text);
+
+// Whether a first line split into fields is a header (see above).
+bool IsHeader(const std::vector<std::string>& fields);
 
 // Splits one line (without its line break) into fields, reusing `fields`.
 void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields);

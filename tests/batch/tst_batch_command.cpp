@@ -203,6 +203,16 @@ void TestBatchCommand::input_data()
                + "2,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
                  "100,15,50,10,0.6,20,70,55  )  Inserire solo dati numerici.\"\n"
         << 1;
+    QTest::newRow("typo in the first row")
+        << QByteArray("10O,15,50,10,0.6,20,70,55\n100,15,50,10,0.6,20,70,55\n")
+        << "1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  10O  )  "
+           "Inserire solo dati numerici.\n2" + FirstExample
+        << 1;
+    QTest::newRow("exponent in the first row")
+        << QByteArray("1e3,15,50,10,0.6,20,70,55\n")
+        << QByteArray("1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  1e3  )  "
+                      "Inserire solo dati numerici.\n")
+        << 1;
     QTest::newRow("empty input") << QByteArray() << QByteArray() << 0;
     QTest::newRow("only a header") << QByteArray("a,b,c,d,e,f,g,h\n") << QByteArray() << 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/case_reader.h"
+#include "stats/entry_parser.h"
 
 using batch::InputCase;
 
@@ -36,6 +37,8 @@ private slots:
     void splitFields();
     void detectSeparator_data();
     void detectSeparator();
+    void readsAsEntryNumber_data();
+    void readsAsEntryNumber();
     void readCases_data();
     void readCases();
     void chunkingDoesNotMatter_data();
@@ -98,6 +101,40 @@ void TestCaseReader::detectSeparator()
     QCOMPARE(batch::DetectSeparator(line.toStdString()), separator);
 }
 
+void TestCaseReader::readsAsEntryNumber_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("number");
+
+    QTest::newRow("whole") << QByteArray("100") << true;
+    QTest::newRow("decimal") << QByteArray("0.6") << true;
+    QTest::newRow("negative") << QByteArray("-12.5") << true;
+    QTest::newRow("spaces anywhere") << QByteArray(" 1 0 . 5 ") << true;
+    QTest::newRow("lone point") << QByteArray(".") << true;
+    QTest::newRow("lone minus") << QByteArray("-") << true;
+    QTest::newRow("only spaces") << QByteArray("   ") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("letter O for zero") << QByteArray("10O") << false;
+    QTest::newRow("exponent") << QByteArray("1e3") << false;
+    QTest::newRow("plus sign") << QByteArray("+1") << false;
+    QTest::newRow("minus after a space") << QByteArray(" -1") << false;
+    QTest::newRow("minus last") << QByteArray("5-") << false;
+    QTest::newRow("two points") << QByteArray("1.2.3") << false;
+    QTest::newRow("decimal comma") << QByteArray("1,5") << false;
+    QTest::newRow("caption") << QByteArray("Media X") << false;
+}
+
+// The header rule asks whether a field is a number the worksheet would take:
+// the answer must be the entry parser's own.
+void TestCaseReader::readsAsEntryNumber()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, number);
+    QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
+    ParseEntry(text.toStdString(), "caption");
+    QCOMPARE(!EntryErrorFlag, number);
+}
+
 void TestCaseReader::readCases_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -113,6 +150,16 @@ void TestCaseReader::readCases_data()
     QTest::newRow("quoted header") << QByteArray("\"Media X\",\"SD X\"\n1,2\n") << QByteArrayList{"2: 1|2"};
     QTest::newRow("letter only outside the first field: a case")
         << QByteArray("1,abc\n") << QByteArrayList{"1: 1|abc"};
+    QTest::newRow("typo in a first row of figures: a case")
+        << QByteArray("10O,15,50\n1,2,3\n") << QByteArrayList{"1: 10O|15|50", "2: 1|2|3"};
+    QTest::newRow("exponent in a first row of figures: a case")
+        << QByteArray("1e3;15\n") << QByteArrayList{"1: 1e3|15"};
+    QTest::newRow("captions with one figure: a case")
+        << QByteArray("Media X,20,SD\n") << QByteArrayList{"1: Media X|20|SD"};
+    QTest::newRow("header with an empty first field")
+        << QByteArray(",Media X,SD X\n1,2,3\n") << QByteArrayList{"2: 1|2|3"};
+    QTest::newRow("no number but no letter either: a case")
+        << QByteArray("#;*\n") << QByteArrayList{"1: #|*"};
     QTest::newRow("only the first line can be a header")
         << QByteArray("1,2\nx,y\n") << QByteArrayList{"1: 1|2", "2: x|y"};
     QTest::newRow("first line decides the separator")
