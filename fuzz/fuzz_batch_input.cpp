@@ -10,9 +10,10 @@
 //   every separator; fields written back quoted read back the same;
 // - a case is computed exactly when each of its eight entries passes
 //   ParseEntry and its check (and any extra field is empty), with the very
-//   doubles ParseEntry reads;
+//   doubles ParseEntry reads, and every result is a finite number;
 // - its CSV row is one line of nine fields: the line number, then either the
-//   numbers (read back as the same doubles) or the warning on one line.
+//   numbers (finite, read back as the same doubles) or the warning on one
+//   line.
 
 #include <array>
 #include <charconv>
@@ -208,7 +209,7 @@ bool ReadsBackAs(const std::string& text, double value)
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
     if (ec != std::errc() || ptr != text.data() + text.size())
         return false;
-    return std::isnan(value) ? std::isnan(read) : read == value && std::signbit(read) == std::signbit(value);
+    return std::isfinite(value) && read == value && std::signbit(read) == std::signbit(value);
 }
 
 void VerifyOutcome(const std::string& input, const InputCase& c)
@@ -230,12 +231,20 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
         batch::CaseEvaluator evaluator('.');
         outcome = evaluator.Evaluate(c.fields);
     }
-    FUZZ_REQUIRE(outcome.computed == accepts, input);
+    FUZZ_REQUIRE(accepts || !outcome.computed, input);
     if (accepts) {
         const WorksheetInputs& in = outcome.inputs;
         const std::array<double, 8> got{in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
                                         in.correlation,  in.sampleSize, in.patientScoreX, in.patientScoreY};
         FUZZ_REQUIRE(got == expected, input);
+        // Computed exactly when every result is a finite number.
+        const DiscrepancyResult r = ComputeDiscrepancy(in);
+        const bool finite = std::isfinite(r.zX) && std::isfinite(r.zY) && std::isfinite(r.t)
+                            && std::isfinite(r.pTwoTailed) && std::isfinite(r.pOneTailed)
+                            && std::isfinite(r.percentLarger);
+        FUZZ_REQUIRE(outcome.computed == finite, input);
+        if (!finite)
+            FUZZ_REQUIRE(outcome.warning.rfind("Errore di calcolo\r(  ", 0) == 0, input);
     } else if (!expectedWarning.empty()) {
         FUZZ_REQUIRE(outcome.warning == expectedWarning, input); // the worksheet's own warning
     } else {

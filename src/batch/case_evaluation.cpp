@@ -1,6 +1,8 @@
 #include "batch/case_evaluation.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "worksheet/entry_rules.h"
 #include "text/number_format.h"
@@ -63,9 +65,34 @@ CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
             return outcome;
         }
     }
-    outcome.result = ComputeDiscrepancy(outcome.inputs);
-    outcome.computed = true;
+    ComputeCase(outcome);
     return outcome;
+}
+
+void ComputeCase(CaseOutcome& outcome)
+{
+    const DiscrepancyResult r = ComputeDiscrepancy(outcome.inputs);
+    // In the order the results window shows them; the first that is not a
+    // number is named.
+    const std::array<std::pair<const char*, double>, 6> results = {{
+        {"Punteggio del soggetto al test X espresso in punti z", r.zX},
+        {"Punteggio del soggetto al test Y espresso in punti z", r.zY},
+        {"t", r.t},
+        {"Probabilità a due code", r.pTwoTailed},
+        {"Probabilità ad una coda", r.pOneTailed},
+        {"Percentuale con discrepanza maggiore", r.percentLarger},
+    }};
+    for (const auto& [name, value] : results) {
+        if (std::isfinite(value))
+            continue;
+        const char* shown = std::isnan(value) ? "indefinito" : value > 0 ? "infinito" : "-infinito";
+        outcome.warning = std::string("Errore di calcolo\r(  ") + name + ":  " + shown
+                          + "  )\rIl risultato non è un numero finito: i dati contengono valori troppo "
+                            "grandi o deviazioni standard troppo piccole.";
+        return;
+    }
+    outcome.result = r;
+    outcome.computed = true;
 }
 
 std::string OneLine(const std::string& text)

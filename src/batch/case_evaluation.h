@@ -2,7 +2,9 @@
 // One batch case through the compute command's rules: entries 1 to 8 read by
 // ParseEntry under their captions, the range checks of entries 2, 4, 5 and 6,
 // and the first bad entry refuses the case with the warning the worksheet
-// would show. No six-character limit applies.
+// would show. No six-character limit applies, so figures can be far larger or
+// smaller than the worksheet can hold; a case whose results are then not all
+// finite numbers is refused too, with a warning of its own.
 
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ private:
     char separator_;
     std::string lastMessage_;
 };
+
+// Runs the test on entries the rules accepted (outcome.inputs set, no
+// warning). Sets the result and `computed`, or, when a result is infinite or
+// not a number, refuses the case with a warning naming that result.
+void ComputeCase(CaseOutcome& outcome);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
 std::string OneLine(const std::string& text);

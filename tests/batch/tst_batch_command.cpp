@@ -84,6 +84,8 @@ private slots:
     void input();
     void report_data();
     void report();
+    void resultsNotFinite_data();
+    void resultsNotFinite();
     void usage_data();
     void usage();
     void writeFailure();
@@ -302,6 +304,48 @@ void TestBatchCommand::report()
     QCOMPARE(run.err, "nalf_it-batch: line 3: Errore di input (  Deviazione standard del campione "
                       "di controllo al Test X:  0" + sep + "000  ) Le deviazioni standard devono "
                       "avere un valore positivo.\n");
+}
+
+void TestBatchCommand::resultsNotFinite_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("named");  // the result and how it is shown
+
+    const QByteArray digits300(300, '9');
+    QTest::newRow("both z infinite, t undefined")
+        << "0,0.0000000001,0,0.0000000001,0.5,20," + digits300 + "," + digits300
+        << QByteArray("Punteggio del soggetto al test X espresso in punti z:  infinito");
+    QTest::newRow("subnormal standard deviation")
+        << "0,0." + QByteArray(315, '0') + "1,0,1,0.5,20,1,1"
+        << QByteArray("Punteggio del soggetto al test X espresso in punti z:  infinito");
+    QTest::newRow("negative infinity")
+        << "0,1,0,0." + QByteArray(315, '0') + "1,0.5,20,1,-1"
+        << QByteArray("Punteggio del soggetto al test Y espresso in punti z:  -infinito");
+    QTest::newRow("finite z, infinite t")
+        << "0,1,0,1,0.5,20,1" + QByteArray(200, '0') + ",1" << QByteArray("t:  infinito");
+}
+
+// Figures far beyond the worksheet's six characters can make a result
+// infinite or not a number: the case is refused, in CSV and in --report,
+// and never shown as "inf", "nan" or "nan%".
+void TestBatchCommand::resultsNotFinite()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, named);
+    const QByteArray warning = "Errore di calcolo (  " + named + "  ) Il risultato non \xC3\xA8 un numero "
+                               "finito: i dati contengono valori troppo grandi o deviazioni standard "
+                               "troppo piccole.";
+    const QByteArray good = "100,15,50,10,0.6,20,70,55\n";
+
+    const Run csv = RunBatch({}, line + "\n" + good);
+    QCOMPARE(csv.exitCode, 1);
+    QCOMPARE(csv.out, Header + "1,,,,,,,," + warning + "\n2" + FirstExample);
+    QCOMPARE(csv.err, QByteArray());
+
+    const Run report = RunBatch({QStringLiteral("--report")}, line + "\n" + good);
+    QCOMPARE(report.exitCode, 1);
+    QCOMPARE(report.out, RunBatch({QStringLiteral("--report")}, good).out);
+    QCOMPARE(report.err, "nalf_it-batch: line 1: " + warning + "\n");
 }
 
 void TestBatchCommand::usage_data()
