@@ -89,23 +89,21 @@ std::string QuotedLine(const std::vector<std::string>& fields, char separator)
     return line;
 }
 
-// The input's lines as the reader sees them: numbered from 1, line breaks,
-// a final CR and the byte-order mark removed.
+// The input's lines as the reader sees them: numbered from 1, ended by LF,
+// CR LF or a lone CR, the byte-order mark removed.
 std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
 {
     std::vector<std::pair<long long, std::string>> lines;
     std::size_t pos = 0;
     long long number = 0;
     while (pos < input.size()) {
-        const std::size_t lf = std::min(input.find('\n', pos), input.size());
-        std::string line = input.substr(pos, lf - pos);
+        const std::size_t end = std::min(input.find_first_of("\r\n", pos), input.size());
+        std::string line = input.substr(pos, end - pos);
         ++number;
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
             line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
         lines.emplace_back(number, line);
-        pos = lf + 1;
+        pos = input.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     }
     return lines;
 }

@@ -97,25 +97,40 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
 
 void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 {
+    if (afterCr_ && !bytes.empty()) {
+        afterCr_ = false;
+        if (bytes.front() == '\n')
+            bytes.remove_prefix(1);
+    }
     while (!bytes.empty()) {
-        const std::size_t lf = bytes.find('\n');
-        if (lf == std::string_view::npos) {
+        std::size_t end = 0;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end == bytes.size()) {
             pending_.append(bytes);
             return;
         }
+        std::size_t next = end + 1;
+        if (bytes[end] == '\r') {
+            if (next == bytes.size())
+                afterCr_ = true;
+            else if (bytes[next] == '\n')
+                ++next;
+        }
         if (pending_.empty()) {
-            TakeLine(bytes.substr(0, lf), sink);
+            TakeLine(bytes.substr(0, end), sink);
         } else {
-            pending_.append(bytes.substr(0, lf));
+            pending_.append(bytes.substr(0, end));
             TakeLine(pending_, sink);
             pending_.clear();
         }
-        bytes.remove_prefix(lf + 1);
+        bytes.remove_prefix(next);
     }
 }
 
 void CaseReader::Finish(const Sink& sink)
 {
+    afterCr_ = false;
     if (!pending_.empty()) {
         TakeLine(pending_, sink);
         pending_.clear();
@@ -127,8 +142,6 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
     ++lineNumber_;
     if (lineNumber_ == 1 && line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
         line.remove_prefix(ByteOrderMark.size());
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
     if (line.empty())
         return;
 

@@ -2,8 +2,10 @@
 // Reads the batch command's input: delimited text, one case per line.
 // Qt-free and independent of the statistics, so it can be fed any bytes.
 //
-// - Lines end with LF or CR LF; a UTF-8 byte-order mark at the start is
-//   dropped; empty lines are skipped but counted.
+// - Lines end with LF, CR LF or a lone CR (older spreadsheet exports end
+//   their lines with CR alone); a CR LF split between two chunks is still one
+//   line end. A UTF-8 byte-order mark at the start is dropped; empty lines
+//   are skipped but counted.
 // - The separator is the first comma, semicolon or tab in the first non-empty
 //   line (outside a quoted first field), for the whole input; a comma when
 //   that line has none.
@@ -46,6 +48,7 @@ private:
     void TakeLine(std::string_view line, const Sink& sink);
 
     std::string pending_;  // the start of a line not yet complete
+    bool afterCr_ = false; // the last chunk ended with a CR: an LF next belongs to it
     long long lineNumber_ = 0;
     char separator_ = '\0';
     InputCase case_;  // reused from line to line

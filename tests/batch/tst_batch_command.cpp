@@ -164,6 +164,10 @@ void TestBatchCommand::input_data()
     QTest::newRow("CR LF, empty lines, no final line break")
         << QByteArray("\r\n100,15,50,10,0.6,20,70,55\r\n\r\n100,15,50,10,0.6,20,70,55")
         << "2" + FirstExample + "4" + FirstExample << 0;
+    QTest::newRow("lone CR line ends, as older spreadsheets export")
+        << QByteArray("mean_x,sd_x,mean_y,sd_y,r,n,x,y\r100,15,50,10,0.6,20,70,55\r\r"
+                      "100,15,50,10,0.6,20,70,55\r")
+        << "2" + FirstExample + "4" + FirstExample << 0;
     QTest::newRow("byte-order mark and header")
         << QByteArray("\xEF\xBB\xBF" "mean_x,sd_x,mean_y,sd_y,r,n,x,y\r\n100,15,50,10,0.6,20,70,55\r\n")
         << "2" + FirstExample << 0;

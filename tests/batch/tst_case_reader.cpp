@@ -43,6 +43,8 @@ private slots:
     void readCases();
     void chunkingDoesNotMatter_data();
     void chunkingDoesNotMatter();
+    void casesLeaveAsTheirLinesEnd_data();
+    void casesLeaveAsTheirLinesEnd();
 };
 
 void TestCaseReader::splitFields_data()
@@ -169,8 +171,20 @@ void TestCaseReader::readCases_data()
         << QByteArray("\xEF\xBB\xBF" "a;b\r\n1;2\r\n") << QByteArrayList{"2: 1|2"};
     QTest::newRow("mark later on is text") << QByteArray("1,2\n\xEF\xBB\xBF" "3,4\n")
                                             << QByteArrayList{"1: 1|2", "2: \xEF\xBB\xBF" "3|4"};
-    QTest::newRow("lone CR is not a line end") << QByteArray("1,2\r3,4\n")
-                                                << QByteArrayList{"1: 1|2\r3|4"};
+    QTest::newRow("lone CR ends a line") << QByteArray("1,2\r3,4\r")
+                                          << QByteArrayList{"1: 1|2", "2: 3|4"};
+    QTest::newRow("lone CR, no final line break") << QByteArray("a,b\r1,2\r3,4")
+                                                   << QByteArrayList{"2: 1|2", "3: 3|4"};
+    QTest::newRow("empty lines between lone CRs counted")
+        << QByteArray("1,2\r\r\r3,4\r") << QByteArrayList{"1: 1|2", "4: 3|4"};
+    QTest::newRow("CR CR LF: an empty line, then CR LF")
+        << QByteArray("1,2\r\r\n3,4\n") << QByteArrayList{"1: 1|2", "3: 3|4"};
+    QTest::newRow("LF CR: two line ends") << QByteArray("1,2\n\r3,4\n")
+                                           << QByteArrayList{"1: 1|2", "3: 3|4"};
+    QTest::newRow("all three line ends mixed")
+        << QByteArray("1,2\r3,4\r\n5,6\n7,8") << QByteArrayList{"1: 1|2", "2: 3|4", "3: 5|6", "4: 7|8"};
+    QTest::newRow("byte-order mark, lone CR")
+        << QByteArray("\xEF\xBB\xBF" "x;y\r1;2\r") << QByteArrayList{"2: 1|2"};
     QTest::newRow("empty input") << QByteArray() << QByteArrayList{};
 }
 
@@ -188,6 +202,8 @@ void TestCaseReader::chunkingDoesNotMatter_data()
     QTest::newRow("mark, header, crlf, quotes")
         << QByteArray("\xEF\xBB\xBF\"a\";\"b\"\r\n\r\n\"1;5\";2\r\n3;\"4\"\"\"\r\n5;6");
     QTest::newRow("long lines") << QByteArray(300, '7') + ",1\n" + QByteArray(300, '8') + "\n";
+    // Every chunk size cuts some CR LF between its CR and its LF.
+    QTest::newRow("CR LF and lone CR") << QByteArray("1,2\r\n3,4\r5,6\r\n\r\n7,8\r\r9,0\r\n");
 }
 
 void TestCaseReader::chunkingDoesNotMatter()
@@ -206,6 +222,32 @@ void TestCaseReader::chunkingDoesNotMatter()
         reader.Finish(keep);
         QCOMPARE(Describe(cases), whole);
     }
+}
+
+void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+// A case is delivered as soon as its line end arrives, whatever the line end:
+// the reader keeps at most one line, so a file of a million rows ending in CR
+// alone streams like any other instead of piling up as one line.
+void TestCaseReader::casesLeaveAsTheirLinesEnd()
+{
+    QFETCH(QByteArray, lineEnd);
+    std::vector<InputCase> cases;
+    batch::CaseReader reader;
+    const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    for (int i = 1; i <= 3; ++i) {
+        reader.Feed((QByteArray::number(i) + ",2" + lineEnd).toStdString(), keep);
+        QCOMPARE(cases.size(), std::size_t(i));
+        QCOMPARE(cases.back().line, i);
+    }
+    reader.Finish(keep);
+    QCOMPARE(cases.size(), std::size_t(3));
 }
 
 QTEST_APPLESS_MAIN(TestCaseReader)
