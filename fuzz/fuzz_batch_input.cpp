@@ -8,6 +8,8 @@
 //   except a first line that is a header (no field the entry parser takes as
 //   a number, a letter in one); a line without quotes splits at
 //   every separator; fields written back quoted read back the same;
+// - a line is read as UTF-8 when it is valid UTF-8, otherwise as
+//   Windows-1252: every field, and so every CSV row, is valid UTF-8;
 // - a case is computed exactly when each of its eight entries passes
 //   ParseEntry and its check (and any extra field is empty), with the very
 //   doubles ParseEntry reads, and every result is a finite number;
@@ -28,6 +30,7 @@
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "support/recording_ui.h"
+#include "text/code_page.h"
 #include "worksheet/entry_captions.h"
 #include "stats/entry_parser.h"
 
@@ -89,8 +92,33 @@ std::string QuotedLine(const std::vector<std::string>& fields, char separator)
     return line;
 }
 
+// Whether bytes decode as UTF-8 to code points each written in its shortest
+// form, none a surrogate or past U+10FFFF.
+bool DecodesAsUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i++]);
+        const int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
+                                        : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0)
+            return false;
+        char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 0; k < more; ++k, ++i) {
+            if (i == bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+        }
+        const char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
 // The input's lines as the reader sees them: numbered from 1, ended by LF,
-// CR LF or a lone CR, the byte-order mark removed.
+// CR LF or a lone CR, the byte-order mark removed, as UTF-8 (a line that is
+// not UTF-8 read as Windows-1252).
 std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
 {
     std::vector<std::pair<long long, std::string>> lines;
@@ -102,6 +130,9 @@ std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
         ++number;
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
             line.erase(0, 3);
+        FUZZ_REQUIRE(batch::IsValidUtf8(line) == DecodesAsUtf8(line), input);
+        if (!DecodesAsUtf8(line))
+            line = text::Cp1252ToUtf8(line);
         lines.emplace_back(number, line);
         pos = input.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     }
@@ -168,6 +199,8 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
         }
         FUZZ_REQUIRE(next < cases.size(), input);
         FUZZ_REQUIRE(cases[next].line == number && cases[next].fields == fields, input);
+        for (const std::string& field : fields)
+            FUZZ_REQUIRE(DecodesAsUtf8(field), input);
         ++next;
 
         if (line.find('"') == std::string::npos)
@@ -252,6 +285,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
     std::string row;
     batch::AppendCsvRow(row, c.line, outcome);
     FUZZ_REQUIRE(!row.empty() && row.back() == '\n' && row.find('\n') == row.size() - 1, input);
+    FUZZ_REQUIRE(DecodesAsUtf8(row), input);
     std::vector<std::string> fields;
     batch::SplitFields(std::string_view(row).substr(0, row.size() - 1), ',', fields);
     FUZZ_REQUIRE(fields.size() == 9 && fields[0] == std::to_string(c.line), input);

@@ -6,6 +6,12 @@
 //   their lines with CR alone); a CR LF split between two chunks is still one
 //   line end. A UTF-8 byte-order mark at the start is dropped; empty lines
 //   are skipped but counted.
+// - Each line is read as UTF-8 when it is valid UTF-8, and as Windows-1252
+//   (what an Italian spreadsheet saves by default) otherwise; fields are
+//   always delivered as UTF-8. The choice is made line by line, not for the
+//   whole file: the input is streamed, so a file cannot be checked whole
+//   before its first cases are answered, and a Windows-1252 line with
+//   accented letters is practically never valid UTF-8 by accident.
 // - The separator is the first comma, semicolon or tab in the first non-empty
 //   line (outside a quoted first field), for the whole input; a comma when
 //   that line has none.
@@ -52,7 +58,16 @@ private:
     long long lineNumber_ = 0;
     char separator_ = '\0';
     InputCase case_;  // reused from line to line
+    std::string decoded_;  // a Windows-1252 line as UTF-8
 };
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// text itself when it is valid UTF-8, otherwise text read as Windows-1252,
+// converted into buffer.
+std::string_view AsUtf8(std::string_view text, std::string& buffer);
 
 // The separator that a first non-empty line decides (see above).
 char DetectSeparator(std::string_view line);

@@ -33,7 +33,8 @@ constexpr std::string_view Usage =
     "quoted with double quotes, and take the point as decimal separator. A first\n"
     "line is a header when none of its fields is a number and one holds a letter.\n"
     "Lines end with LF, CR LF or CR alone. Empty lines are skipped; empty fields\n"
-    "after the eighth are ignored.\n"
+    "after the eighth are ignored. Each line is read as UTF-8 when it is valid\n"
+    "UTF-8, otherwise as Windows-1252; the CSV and the messages are UTF-8.\n"
     "\n"
     "Output: CSV with the header\n"
     "  line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n"
@@ -60,7 +61,12 @@ void Complain(const std::string& message)
     std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+// A name from the command line, quoted, as UTF-8 like every message.
+std::string Quoted(std::string_view name)
+{
+    std::string buffer;
+    return "'" + std::string(batch::AsUtf8(name, buffer)) + "'";
+}
 
 struct Options {
     bool report = false;

@@ -88,6 +88,7 @@ private slots:
     void resultsNotFinite();
     void usage_data();
     void usage();
+    void windows1252Input();
     void writeFailure();
     void help();
 };
@@ -382,6 +383,46 @@ void TestBatchCommand::usage()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(run.err.endsWith('\n'));
     QCOMPARE(run.out, QByteArray());
+}
+
+// A file as an Italian spreadsheet saves it (Windows-1252, CR LF, a header
+// with accented captions, an en dash typed for a minus): what is echoed in
+// the CSV and on standard error is valid UTF-8, the report stays
+// Windows-1252.
+void TestBatchCommand::windows1252Input()
+{
+    const QByteArray input = "Media X;DS X;Media Y;DS Y;Correlazione;Numerosit\xE0;X;Y\r\n"
+                             "100;15;50;10;0.6;20;\x96" "30;55\r\n"
+                             "100;15;50;10;0.6;20;70;55\r\n";
+    const QByteArray warning = "Errore di input (  Punteggio del soggetto al test X:  \xE2\x80\x93" "30  )  "
+                               "Inserire solo dati numerici.";
+    const auto isUtf8 = [](const QByteArray& bytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        return !decoder.hasError();
+    };
+
+    const Run csv = RunBatch({}, input);
+    QCOMPARE(csv.exitCode, 1);
+    QCOMPARE(csv.out, Header + "2,,,,,,,," + warning + "\n3" + FirstExample);
+    QVERIFY(isUtf8(csv.out));
+
+    const Run report = RunBatch({QStringLiteral("--report")}, input);
+    QCOMPARE(report.exitCode, 1);
+    QCOMPARE(report.err, "nalf_it-batch: line 2: " + warning + "\n");
+    QVERIFY(isUtf8(report.err));
+    QVERIFY(report.out.contains(" Numerosit\xE0 del campione di controllo= 20\r\n"));
+
+    // A file name that is not UTF-8 (passed through the shell, as QProcess
+    // would encode it) is named in UTF-8 too.
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '/nonexistent/et\\340.csv')\""),
+                   Exe});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 2);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
 }
 
 // A full disk is reported, not ignored.

@@ -186,6 +186,27 @@ void TestCaseReader::readCases_data()
     QTest::newRow("byte-order mark, lone CR")
         << QByteArray("\xEF\xBB\xBF" "x;y\r1;2\r") << QByteArrayList{"2: 1|2"};
     QTest::newRow("empty input") << QByteArray() << QByteArrayList{};
+
+    // Encodings, decided line by line; fields come out as UTF-8.
+    QTest::newRow("UTF-8 kept") << QByteArray("\xE2\x80\x93" "12;\xC3\xA8\n")
+                                << QByteArrayList{"1: \xE2\x80\x93" "12|\xC3\xA8"};
+    QTest::newRow("Windows-1252 converted") << QByteArray("\x96" "12;\xE8;\x80\n")
+                                            << QByteArrayList{"1: \xE2\x80\x93" "12|\xC3\xA8|\xE2\x82\xAC"};
+    QTest::newRow("each line decides for itself")
+        << QByteArray("1,\xC3\xA0\n2,\xE0\n3,\xC3\xA0\r")
+        << QByteArrayList{"1: 1|\xC3\xA0", "2: 2|\xC3\xA0", "3: 3|\xC3\xA0"};
+    QTest::newRow("one bad byte makes the whole line Windows-1252")
+        << QByteArray("\xC3\xA8,\xE8\n") << QByteArrayList{"1: \xC3\x83\xC2\xA8|\xC3\xA8"};
+    QTest::newRow("sequence cut by the line end") << QByteArray("1,\xC3\n")
+                                                  << QByteArrayList{"1: 1|\xC3\x83"};
+    QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80\n")
+                                                     << QByteArrayList{"1: \xC3\xAD\xC2\xA0\xE2\x82\xAC"};
+    QTest::newRow("overlong form is not UTF-8") << QByteArray("\xC0\xAF\n")
+                                                 << QByteArrayList{"1: \xC3\x80\xC2\xAF"};
+    QTest::newRow("byte-order mark, then a Windows-1252 line")
+        << QByteArray("\xEF\xBB\xBF" "1;\xE0\n") << QByteArrayList{"1: 1|\xC3\xA0"};
+    QTest::newRow("Windows-1252 header skipped")
+        << QByteArray("Et\xE0;Scolarit\xE0\n1;2\n") << QByteArrayList{"2: 1|2"};
 }
 
 void TestCaseReader::readCases()
