@@ -47,11 +47,20 @@ void CaseEvaluator::ShowErrorBox(const std::string& message) { lastMessage_ = me
 CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
 {
     CaseOutcome outcome;
+    if (ReadEntries(fields, outcome))
+        ComputeCase(outcome);
+    return outcome;
+}
+
+bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome)
+{
+    outcome.computed = false;
+    outcome.warning.clear();
     for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i) {
         if (!fields[i].empty()) {
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
                               + " campi: un caso ne ha 8.";
-            return outcome;
+            return false;
         }
     }
 
@@ -62,11 +71,10 @@ CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
         const std::string& entry = i < fields.size() ? fields[i] : noText;
         if (!ReadEntry(static_cast<int>(i) + 1, entry, captions[i], outcome.inputs)) {
             outcome.warning = std::move(lastMessage_);
-            return outcome;
+            return false;
         }
     }
-    ComputeCase(outcome);
-    return outcome;
+    return true;
 }
 
 void ComputeCase(CaseOutcome& outcome)

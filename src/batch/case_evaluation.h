@@ -36,6 +36,13 @@ public:
     // ones are empty, as a spreadsheet pads its rows.
     CaseOutcome Evaluate(const std::vector<std::string>& fields);
 
+    // The entry rules alone, the part of Evaluate that must run on the thread
+    // that made this evaluator (the core's warnings and its error flag are
+    // process-wide). True when every entry was accepted: outcome.inputs is
+    // set, and ComputeCase, which any thread may run, finishes the case.
+    // False when the case is refused: outcome.warning is set.
+    bool ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome);
+
 private:
     platform::DialogButton ShowMessageDialog(const std::string& text, platform::DialogType type,
                                              platform::DialogButtons buttons) override;

@@ -1,28 +1,35 @@
 // nalf_it-batch: the worksheet's discrepancy test for every case of a
 // delimited text file, as CSV or as the results window's reports. Reads and
-// writes in chunks, so the input's size does not matter.
+// writes in chunks, so the input's size does not matter; the cases are
+// evaluated on several threads, in blocks, and written in input order.
+
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "app/program.h"
 #include "batch/batch_output.h"
+#include "batch/case_block.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
+#include "batch/ordered_workers.h"
 #include "platform/system_locale.h"
 #include "text/number_format.h"
-#include "worksheet/entry_captions.h"
 
 namespace {
 
-constexpr const char* ProgramName = "nalf_it-batch";
+using batch::ProgramName;
 
 constexpr std::string_view Usage =
-    "Usage: nalf_it-batch [--report] [FILE]\n"
+    "Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
     "FILE is absent or '-'.\n"
     "\n"
@@ -45,6 +52,8 @@ constexpr std::string_view Usage =
     "  --report  write the results window's reports instead (Windows-1252, CR LF,\n"
     "            the decimal separator of the regional settings); the warnings of\n"
     "            refused cases go to standard error with their line numbers\n"
+    "  --jobs N  evaluate the cases on N threads (default: one per processor);\n"
+    "            the output is the same for every N\n"
     "  --help    show this text\n"
     "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
@@ -53,12 +62,15 @@ constexpr std::string_view Usage =
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
 
+constexpr unsigned MaxJobs = 256;
+
 // The output is passed on in chunks of about this size.
 constexpr std::size_t FlushSize = 1 << 16;
 
 void Complain(const std::string& message)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
+    const std::string line = std::string(ProgramName) + ": " + message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // A name from the command line, quoted, as UTF-8 like every message.
@@ -71,8 +83,24 @@ std::string Quoted(std::string_view name)
 struct Options {
     bool report = false;
     bool help = false;
+    unsigned jobs = 0;  // 0: one per processor
     std::string file = "-";
 };
+
+// The value of --jobs: a whole number from 1 to MaxJobs. False (after the
+// message) otherwise.
+bool ParseJobs(std::string_view text, unsigned& jobs)
+{
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxJobs) {
+        Complain("invalid --jobs value " + Quoted(text) + ": a whole number from 1 to "
+                 + text::FormatInteger(MaxJobs) + " (see --help)");
+        return false;
+    }
+    jobs = value;
+    return true;
+}
 
 // False (after the message) on a usage error.
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -87,6 +115,16 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.help = true;
         } else if (!optionsEnded && arg == "--report") {
             options.report = true;
+        } else if (!optionsEnded && arg == "--jobs") {
+            if (i + 1 == argc) {
+                Complain("option '--jobs' needs a value (see --help)");
+                return false;
+            }
+            if (!ParseJobs(argv[++i], options.jobs))
+                return false;
+        } else if (!optionsEnded && arg.substr(0, 7) == "--jobs=") {
+            if (!ParseJobs(arg.substr(7), options.jobs))
+                return false;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             Complain("unknown option " + Quoted(arg) + " (see --help)");
             return false;
@@ -101,12 +139,16 @@ bool ParseArguments(int argc, char** argv, Options& options)
     return true;
 }
 
-// Standard output through a buffer the caller fills; every write is checked.
+// Standard output through a buffer; every write is checked.
 class Output {
 public:
     std::string buffer;
 
-    bool FlushIfFull() { return buffer.size() < FlushSize || Flush(); }
+    bool Write(std::string_view bytes)
+    {
+        buffer.append(bytes);
+        return buffer.size() < FlushSize || Flush();
+    }
     bool Flush()
     {
         if (!buffer.empty()
@@ -125,6 +167,22 @@ private:
         return false;
     }
 };
+
+// Reads up to size bytes; 0 at the end of the input, -1 on an error (errno).
+long ReadSome(int fd, char* data, std::size_t size)
+{
+    while (true) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+unsigned DefaultJobs()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > MaxJobs ? MaxJobs : cores;
+}
 
 } // namespace
 
@@ -148,65 +206,82 @@ int main(int argc, char** argv)
     }
 
     SetProgramStrings();
-    const char separator = platform::SystemDecimalSeparator();
-    batch::CaseEvaluator evaluator(separator);
+    batch::OutputFormat format;
+    format.report = options.report;
+    format.reportTitle = ProgramTitle;
+    format.decimalSeparator = platform::SystemDecimalSeparator();
+    batch::CaseEvaluator evaluator(format.decimalSeparator);
 
     Output out;
-    batch::ReportStream report(out.buffer);
     // The CSV header comes with the first row, or at the end of an input read
     // whole: an input that cannot be read at all writes nothing.
     bool headerDue = !options.report;
-    const auto writeHeader = [&] {
+    bool reportWritten = false;
+    bool refused = false;
+    bool writeFailed = false;
+    const auto writeBlock = [&](const batch::CaseBlock& block) {
+        if (writeFailed)
+            return;
+        refused = refused || block.AnyRefused();
+        if (!block.Messages().empty())
+            std::fwrite(block.Messages().data(), 1, block.Messages().size(), stderr);
         if (headerDue)
             out.buffer.append(batch::CsvHeader);
         headerDue = false;
+        writeFailed = !out.Write(block.Output(!reportWritten));
+        reportWritten = reportWritten || block.HasReport();
     };
 
-    bool refused = false;
-    bool writeFailed = false;
-    const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
-        if (writeFailed)
+    // With one job the reading thread evaluates the cases itself. The window
+    // keeps every worker busy while the oldest block is still running.
+    const unsigned jobs = options.jobs ? options.jobs : DefaultJobs();
+    const auto complete = [&format](batch::CaseBlock& block) { block.Complete(format); };
+    batch::OrderedWorkers<batch::CaseBlock, decltype(complete)> workers(jobs > 1 ? jobs : 0, 2 * jobs + 2,
+                                                                         complete);
+    std::unique_ptr<batch::CaseBlock> block = workers.Acquire();
+    const auto submit = [&] {
+        if (block->Empty())
             return;
-        const batch::CaseOutcome outcome = evaluator.Evaluate(c.fields);
-        refused = refused || !outcome.computed;
-        if (!options.report) {
-            writeHeader();
-            batch::AppendCsvRow(out.buffer, c.line, outcome);
-        } else if (outcome.computed) {
-            std::array<ReportEntry, 8> entries;
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                entries[i] = {EntryCaptions[i], c.fields[i], true};
-            AppendResultsReport(report, ProgramTitle, NoteCaption, {}, entries, outcome.result,
-                                separator);
-        } else {
-            Complain("line " + text::FormatInteger(c.line) + ": " + batch::OneLine(outcome.warning));
-        }
-        writeFailed = !out.FlushIfFull();
+        workers.Submit(std::move(block), writeBlock);
+        block = workers.Acquire();
+        block->Clear();
+    };
+    const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
+        block->Add(c, evaluator);
+        if (block->Full())
+            submit();
     };
 
     batch::CaseReader reader;
     std::array<char, 1 << 16> chunk;
     bool readFailed = false;
+    const int fd = fileno(input);
     while (!writeFailed) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), input);
-        const int error = errno;
-        reader.Feed(std::string_view(chunk.data(), n), onCase);
-        if (n < chunk.size()) {
-            if (std::ferror(input)) {
-                Complain("cannot read " + inputName + ": " + std::strerror(error));
-                readFailed = true;
-            }
+        const long n = ReadSome(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            const int error = errno;
+            Complain("cannot read " + inputName + ": " + std::strerror(error));
+            readFailed = true;
             break;
         }
+        if (n == 0)
+            break;
+        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
+        // What has arrived goes to work now, however slowly the input comes.
+        submit();
     }
-    if (!readFailed && !writeFailed) {
+    if (!readFailed && !writeFailed)
         reader.Finish(onCase);
-        writeHeader();
+    // After a read error the cases before it are still written.
+    if (!writeFailed) {
+        submit();
+        workers.Drain(writeBlock);
     }
+    if (!readFailed && !writeFailed && headerDue)
+        out.buffer.append(batch::CsvHeader);
     if (!fromStdin)
         std::fclose(input);
 
-    // After a read error the cases before it are still written.
     if (writeFailed || !out.Close() || readFailed)
         return ExitUsage;
     return refused ? ExitRefused : 0;

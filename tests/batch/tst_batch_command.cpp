@@ -8,6 +8,9 @@
 #include <charconv>
 #include <cstdint>
 
+#include "batch/batch_output.h"
+#include "batch/case_evaluation.h"
+#include "batch/case_reader.h"
 #include "results/report.h"
 #include "stats/discrepancy.h"
 #include "text/code_page.h"
@@ -66,6 +69,12 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 double ParseDouble(const QByteArray& text)
 {
     double value = 0;
@@ -89,6 +98,7 @@ private slots:
     void usage_data();
     void usage();
     void windows1252Input();
+    void sameOutputForEveryJobCount();
     void writeFailure();
     void help();
 };
@@ -234,10 +244,7 @@ void TestBatchCommand::input()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("cases.csv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(input), input.size());
-    file.close();
+    QVERIFY(WriteFile(path, input));
 
     const QList<QPair<QStringList, QByteArray>> ways = {
         {{}, input}, {{QStringLiteral("-")}, input}, {{path}, QByteArray()}};
@@ -368,6 +375,18 @@ void TestBatchCommand::usage_data()
                                << QByteArray("cannot read '/': Is a directory");
     QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
                                << QByteArray("unexpected argument 'b.csv'");
+    QTest::newRow("jobs without a value") << QStringList{"--jobs"}
+                                          << QByteArray("option '--jobs' needs a value");
+    const QByteArray range = ": a whole number from 1 to 256";
+    QTest::newRow("jobs zero") << QStringList{"--jobs", "0"} << "invalid --jobs value '0'" + range;
+    QTest::newRow("jobs not a number") << QStringList{"--jobs", "two"}
+                                       << "invalid --jobs value 'two'" + range;
+    QTest::newRow("jobs negative") << QStringList{"--jobs=-1"} << "invalid --jobs value '-1'" + range;
+    QTest::newRow("jobs fraction") << QStringList{"--jobs=1.5"} << "invalid --jobs value '1.5'" + range;
+    QTest::newRow("jobs empty") << QStringList{"--jobs="} << "invalid --jobs value ''" + range;
+    QTest::newRow("jobs too many") << QStringList{"--jobs", "257"} << "invalid --jobs value '257'" + range;
+    QTest::newRow("jobs past unsigned") << QStringList{"--jobs", "99999999999999999999"}
+                                        << "invalid --jobs value '99999999999999999999'" + range;
 }
 
 // Usage and input errors: status 2, one line on standard error naming the
@@ -425,6 +444,68 @@ void TestBatchCommand::windows1252Input()
     QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
 }
 
+// Three thousand lines of every kind: good cases with sample sizes from 3 to
+// 200,000 (so blocks hold from one case to hundreds), refused entries,
+// results that are not finite, empty lines, all three line ends.
+QByteArray GeneratedCases()
+{
+    QByteArray text = "mean_x;sd_x;mean_y;sd_y;r;n;x;y\r\n";
+    const char* lineEnds[] = {"\n", "\r\n", "\r"};
+    for (int i = 1; i <= 3000; ++i) {
+        const QByteArray n = QByteArray::number(i % 400 == 0 ? 200000 - i : i % 50 == 0 ? 5000 + i : 3 + i % 40);
+        if (i % 13 == 0)
+            text += "100;15;50;10;0.6;" + n + ";7O;55";
+        else if (i % 29 == 0)
+            text += "0;0." + QByteArray(315, '0') + "1;0;1;0.5;" + n + ";1;1";
+        else if (i % 31 != 0)
+            text += QByteArray::number(90 + i % 37) + ";" + QByteArray::number(10 + i % 7) + ".25;"
+                    + QByteArray::number(45 + i % 23) + ";8;" + (i % 2 ? "0." : "-0.") + QByteArray::number(i % 10) + ";"
+                    + n + ";" + QByteArray::number(60 + i % 61) + ";" + QByteArray::number(30 + i % 41);
+        text += lineEnds[i % 3];
+    }
+    return text;
+}
+
+// The number of jobs changes how the work is shared, never a byte of the
+// output, in CSV or in --report, on standard output or standard error; and
+// the CSV is the rows the evaluator gives line by line, in input order.
+void TestBatchCommand::sameOutputForEveryJobCount()
+{
+    const QByteArray input = GeneratedCases();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cases.csv"));
+    QVERIFY(WriteFile(path, input));
+
+    std::string expected(batch::CsvHeader);
+    {
+        batch::CaseEvaluator evaluator('.');
+        for (const batch::InputCase& c : batch::ReadCases(input.toStdString()))
+            batch::AppendCsvRow(expected, c.line, evaluator.Evaluate(c.fields));
+    }
+
+    for (const bool report : {false, true}) {
+        Run first;
+        for (const char* jobs : {"1", "2", "3", "8"}) {
+            QStringList args = {QStringLiteral("--jobs"), QString::fromLatin1(jobs), path};
+            if (report)
+                args.prepend(QStringLiteral("--report"));
+            const Run run = RunBatch(args);
+            QCOMPARE(run.exitCode, 1);
+            if (!report)
+                QCOMPARE(run.out, QByteArray::fromStdString(expected));
+            if (first.exitCode < 0) {
+                first = run;
+                QVERIFY(!run.out.isEmpty());
+                QCOMPARE(run.err.isEmpty(), !report);
+                continue;
+            }
+            QVERIFY2(run.out == first.out, jobs);
+            QVERIFY2(run.err == first.err, jobs);
+        }
+    }
+}
+
 // A full disk is reported, not ignored.
 void TestBatchCommand::writeFailure()
 {
@@ -445,7 +526,7 @@ void TestBatchCommand::help()
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"--report", "--help", "x.csv"}}) {
         const Run run = RunBatch(args);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [FILE]\n"));
+        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"));
         QVERIFY(run.out.contains(Header.trimmed()));
         QCOMPARE(run.err, QByteArray());
     }
