@@ -35,6 +35,7 @@ void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator)
     slot.fields = c.fields;
     slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
     cost_ += CaseCost(slot.outcome, slot.accepted);
+    inputEnd_ = c.end;
 }
 
 bool CaseBlock::Full() const { return size_ >= MaxCases || cost_ >= MaxCost; }
@@ -79,6 +80,7 @@ void CaseBlock::Clear()
 {
     size_ = 0;
     cost_ = 0;
+    inputEnd_ = 0;
     output_.clear();
     messages_.clear();
     firstLineEnd_ = std::string::npos;

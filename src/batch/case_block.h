@@ -7,6 +7,7 @@
 // of them in flight bound the memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     const std::string& Messages() const { return messages_; }
     bool AnyRefused() const { return refused_; }
     long long Cases() const { return static_cast<long long>(size_); }
+    // The input's bytes up to the end of the block's last case.
+    std::uint64_t InputEnd() const { return inputEnd_; }
 
     // Empties the block for reuse, keeping its storage.
     void Clear();
@@ -62,6 +65,7 @@ private:
     std::vector<Case> cases_;  // the first size_ are in use
     std::size_t size_ = 0;
     std::size_t cost_ = 0;  // about a microsecond a unit
+    std::uint64_t inputEnd_ = 0;
     std::string output_;
     std::string messages_;
     std::size_t firstLineEnd_ = std::string::npos;

@@ -145,6 +145,7 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
 
 void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 {
+    fed_ += bytes.size();
     if (afterCr_ && !bytes.empty()) {
         afterCr_ = false;
         if (bytes.front() == '\n')
@@ -165,6 +166,7 @@ void CaseReader::Feed(std::string_view bytes, const Sink& sink)
             else if (bytes[next] == '\n')
                 ++next;
         }
+        case_.end = fed_ - (bytes.size() - next);
         if (pending_.empty()) {
             TakeLine(bytes.substr(0, end), sink);
         } else {
@@ -180,6 +182,7 @@ void CaseReader::Finish(const Sink& sink)
 {
     afterCr_ = false;
     if (!pending_.empty()) {
+        case_.end = fed_;
         TakeLine(pending_, sink);
         pending_.clear();
     }

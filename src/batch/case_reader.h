@@ -24,6 +24,7 @@
 //   the field is taken as it stands. A quote never spans lines: an unclosed
 //   one ends with its line.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,7 @@ namespace batch {
 struct InputCase {
     long long line = 0;               // 1-based line number in the input
     std::vector<std::string> fields;  // the field texts, unquoted
+    std::uint64_t end = 0;            // input bytes read up to the end of this line
 };
 
 class CaseReader {
@@ -53,6 +55,7 @@ public:
 private:
     void TakeLine(std::string_view line, const Sink& sink);
 
+    std::uint64_t fed_ = 0;  // input bytes fed so far
     std::string pending_;  // the start of a line not yet complete
     bool afterCr_ = false; // the last chunk ended with a CR: an LF next belongs to it
     long long lineNumber_ = 0;

@@ -3,12 +3,16 @@
 // writes in chunks, so the input's size does not matter; the cases are
 // evaluated on several threads, in blocks, and written in input order.
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 #include "batch/ordered_workers.h"
+#include "batch/progress_line.h"
 #include "platform/system_locale.h"
 #include "text/number_format.h"
 
@@ -56,6 +61,12 @@ constexpr std::string_view Usage =
     "            the output is the same for every N\n"
     "  --help    show this text\n"
     "\n"
+    "When standard error is a terminal and the input and output are not, a run\n"
+    "that lasts more than two seconds shows its progress on standard error: cases\n"
+    "done, of about how many (estimated from the bytes read, when FILE or the\n"
+    "redirected standard input is a regular file), cases per second, time left.\n"
+    "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
+    "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
     "2 for a usage error or an unreadable input.\n";
 
@@ -67,10 +78,20 @@ constexpr unsigned MaxJobs = 256;
 // The output is passed on in chunks of about this size.
 constexpr std::size_t FlushSize = 1 << 16;
 
+// The progress line while one is shown: messages then clear it first.
+batch::ProgressLine* progressLine = nullptr;
+
+void WriteStandardError(std::string_view text)
+{
+    if (progressLine)
+        progressLine->Message(text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 void Complain(const std::string& message)
 {
-    const std::string line = std::string(ProgramName) + ": " + message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    WriteStandardError(std::string(ProgramName) + ": " + message + "\n");
 }
 
 // A name from the command line, quoted, as UTF-8 like every message.
@@ -178,6 +199,41 @@ long ReadSome(int fd, char* data, std::size_t size)
     }
 }
 
+// A run lasts this long before its progress shows.
+std::chrono::milliseconds ProgressAfter()
+{
+    long long ms = 2000;
+    if (const char* value = std::getenv("NALF_BATCH_PROGRESS_AFTER_MS")) {
+        const std::string_view text = value;
+        long long parsed = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (ec == std::errc() && end == text.data() + text.size() && parsed >= 0)
+            ms = parsed;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+// The progress line for an input read from fd, when standard error is a
+// terminal and neither standard output nor the input is (rows shown, or cases
+// typed, on that terminal would run through it); nullptr otherwise. The share
+// of the input done is measured in bytes, which costs nothing, rather than by
+// counting the lines first, which would read a large file twice.
+std::unique_ptr<batch::ProgressLine> StartProgress(int fd)
+{
+    if (!::isatty(STDERR_FILENO) || ::isatty(STDOUT_FILENO) || ::isatty(fd))
+        return nullptr;
+    std::uint64_t size = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && st.st_size > at)
+            size = static_cast<std::uint64_t>(st.st_size - at);
+    }
+    struct winsize window {};
+    const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 ? window.ws_col : 0;
+    return std::make_unique<batch::ProgressLine>(stderr, columns, size, ProgressAfter());
+}
+
 unsigned DefaultJobs()
 {
     const unsigned cores = std::thread::hardware_concurrency();
@@ -219,12 +275,19 @@ int main(int argc, char** argv)
     bool reportWritten = false;
     bool refused = false;
     bool writeFailed = false;
+    long long casesWritten = 0;
+    const int fd = fileno(input);
+    const std::unique_ptr<batch::ProgressLine> progress = StartProgress(fd);
+    progressLine = progress.get();
     const auto writeBlock = [&](const batch::CaseBlock& block) {
         if (writeFailed)
             return;
         refused = refused || block.AnyRefused();
         if (!block.Messages().empty())
-            std::fwrite(block.Messages().data(), 1, block.Messages().size(), stderr);
+            WriteStandardError(block.Messages());
+        casesWritten += block.Cases();
+        if (progress)
+            progress->Advance(casesWritten, block.InputEnd());
         if (headerDue)
             out.buffer.append(batch::CsvHeader);
         headerDue = false;
@@ -255,7 +318,6 @@ int main(int argc, char** argv)
     batch::CaseReader reader;
     std::array<char, 1 << 16> chunk;
     bool readFailed = false;
-    const int fd = fileno(input);
     while (!writeFailed) {
         const long n = ReadSome(fd, chunk.data(), chunk.size());
         if (n < 0) {
@@ -281,6 +343,9 @@ int main(int argc, char** argv)
         out.buffer.append(batch::CsvHeader);
     if (!fromStdin)
         std::fclose(input);
+    if (progress)
+        progress->Stop();
+    progressLine = nullptr;
 
     if (writeFailed || !out.Close() || readFailed)
         return ExitUsage;

@@ -4,9 +4,19 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
@@ -69,6 +79,114 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray out;       // standard output, a pipe
+    QByteArray terminal;  // what reached the terminal on standard error
+};
+
+// Runs the command with standard error on a pseudo-terminal (raw, so bytes
+// pass unchanged) and standard input and output on pipes, writing `lines`
+// one at a time `pause` apart, with the settings in `environment` added.
+TerminalRun RunOnTerminal(const QStringList& args, const QList<QByteArray>& lines,
+                          std::chrono::milliseconds pause, const QStringList& environment)
+{
+    TerminalRun run;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return run;
+    termios mode {};
+    ::tcgetattr(slave, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QList<QByteArray> envBytes;
+    for (const QString& setting : env.toStringList())
+        envBytes << setting.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& setting : envBytes)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    QList<QByteArray> argBytes = {Exe.toLocal8Bit()};
+    for (const QString& arg : args)
+        argBytes << arg.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& arg : argBytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    // The test keeps its own end of the terminal open, so that the command's
+    // exit does not hang the terminal up (reads failing with EIO) while the
+    // test may still be reading what it wrote last.
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawned != 0) {
+        for (const int fd : {master, slave, in[1], out[0]})
+            ::close(fd);
+        return run;
+    }
+
+    std::thread feeder([&lines, pause, fd = in[1]] {
+        for (const QByteArray& line : lines) {
+            std::this_thread::sleep_for(pause);
+            if (::write(fd, line.constData(), std::size_t(line.size())) != line.size())
+                break;
+        }
+        ::close(fd);
+    });
+    // Both until standard output ends (the command has exited); then the
+    // terminal until it stays quiet for a moment. A child's exit signal
+    // (Qt's handler is installed) may interrupt a call: it is retried.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {master, POLLIN, 0}};
+    QByteArray* sinks[2] = {&run.out, &run.terminal};
+    while (true) {
+        const bool outOpen = fds[0].fd >= 0;
+        const int ready = ::poll(outOpen ? fds : fds + 1, outOpen ? 2 : 1, outOpen ? 60000 : 300);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        for (int k = outOpen ? 0 : 1; k < 2; ++k) {
+            if (fds[k].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[k]->append(buffer, n);
+            } else if (k == 0 && !(n < 0 && errno == EINTR)) {
+                ::close(fds[0].fd);
+                fds[0].fd = -1;
+            }
+        }
+    }
+    feeder.join();
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    for (const int fd : {fds[0].fd, master, slave})
+        if (fd >= 0)
+            ::close(fd);
+    return run;
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -99,6 +217,8 @@ private slots:
     void usage();
     void windows1252Input();
     void sameOutputForEveryJobCount();
+    void progressOnTerminal();
+    void noProgressOffTerminal();
     void writeFailure();
     void help();
 };
@@ -504,6 +624,71 @@ void TestBatchCommand::sameOutputForEveryJobCount()
             QVERIFY2(run.err == first.err, jobs);
         }
     }
+}
+
+// The rows a terminal shows for bytes, and the row the cursor is left on: a
+// CR returns to the row's start, later characters overwrite earlier ones, an
+// LF starts a new row (as a terminal's usual output mode does). Trailing
+// spaces are dropped.
+QByteArrayList TerminalRows(const QByteArray& bytes)
+{
+    QByteArrayList rows = {QByteArray()};
+    qsizetype column = 0;
+    for (const char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            rows << QByteArray();
+            column = 0;
+        } else {
+            QByteArray& row = rows.last();
+            if (column < row.size())
+                row[column] = c;
+            else
+                row += c;
+            ++column;
+        }
+    }
+    for (QByteArray& row : rows) {
+        while (row.endsWith(' '))
+            row.chop(1);
+    }
+    return rows;
+}
+
+// A run longer than the threshold (here 100 ms instead of two seconds), its
+// input trickling in, shows a progress line on a terminal and wipes it at
+// the end; a refused case's message (--report) gets a clean row of its own.
+void TestBatchCommand::progressOnTerminal()
+{
+    const QList<QByteArray> lines = {"100,15,50,10,0.6,20,70,55\n", "100,0,50,10,0.6,20,70,55\n",
+                                     "100,15,50,10,0.6,20,70,55\n"};
+    const QByteArray message = "nalf_it-batch: line 2: Errore di input (  Deviazione standard del "
+                               "campione di controllo al Test X:  0.000  ) Le deviazioni standard devono "
+                               "avere un valore positivo.";
+    for (const QString& jobs : {QStringLiteral("--jobs=1"), QStringLiteral("--jobs=2")}) {
+        const TerminalRun run = RunOnTerminal({QStringLiteral("--report"), jobs}, lines,
+                                              std::chrono::milliseconds(400),
+                                              {QStringLiteral("NALF_BATCH_PROGRESS_AFTER_MS=100")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, RunBatch({QStringLiteral("--report")}, lines[0] + lines[2]).out);
+
+        const QByteArray& shown = run.terminal;
+        QVERIFY2(shown.startsWith("\rnalf_it-batch: "), shown.constData());
+        QVERIFY(shown.contains(" cases, ") || shown.contains(" case, "));
+        QVERIFY(shown.contains("/s"));
+        QCOMPARE(TerminalRows(shown), (QByteArrayList{message, QByteArray()}));
+    }
+}
+
+// On a pipe nothing but messages reaches standard error, however long the
+// run (the threshold set to zero).
+void TestBatchCommand::noProgressOffTerminal()
+{
+    const Run run = RunBatch({}, GeneratedCases(),
+                             {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("NALF_BATCH_PROGRESS_AFTER_MS=0")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
 }
 
 // A full disk is reported, not ignored.

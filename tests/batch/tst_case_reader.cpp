@@ -45,6 +45,7 @@ private slots:
     void chunkingDoesNotMatter();
     void casesLeaveAsTheirLinesEnd_data();
     void casesLeaveAsTheirLinesEnd();
+    void lineEndOffsets();
 };
 
 void TestCaseReader::splitFields_data()
@@ -269,6 +270,24 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd()
     }
     reader.Finish(keep);
     QCOMPARE(cases.size(), std::size_t(3));
+}
+
+// Each case knows how far into the input its line ends (the progress line's
+// measure), across chunks and for every kind of line end.
+void TestCaseReader::lineEndOffsets()
+{
+    const std::string input = "a,b\r\n1,2\r\n\n3,4\r5,6\n7,8";
+    for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(5), input.size()}) {
+        std::vector<std::uint64_t> ends;
+        batch::CaseReader reader;
+        const batch::CaseReader::Sink keep = [&ends](const InputCase& c) { ends.push_back(c.end); };
+        for (std::size_t pos = 0; pos < input.size(); pos += size)
+            reader.Feed(std::string_view(input).substr(pos, size), keep);
+        reader.Finish(keep);
+        // A CR LF cut between chunks ends its line at the CR.
+        const std::uint64_t second = size == 1 ? 9 : 10;
+        QCOMPARE(ends, (std::vector<std::uint64_t>{second, 15, 19, 22}));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCaseReader)
