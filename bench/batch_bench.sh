@@ -2,12 +2,27 @@
 # Times the whole nalf_it-batch process over generated inputs: wall and CPU
 # time, peak memory (max RSS), in CSV and in --report mode.
 #
-#   bench/batch_bench.sh [BUILD_DIR [CASES...]]
+#   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [BUILD_DIR [CASES...]]
 #
-# BUILD_DIR defaults to build, CASES to 100000 1000000. Peak memory needs GNU
-# time (/usr/bin/time, Debian package "time"); without it only times are shown.
+# BUILD_DIR defaults to build, CASES to 100000 1000000. The cases have sample
+# sizes 10 to 500, or all SAMPLE_SIZE with -n. -j runs each mode once per
+# --jobs value given (e.g. -j "1 2") and prints the speed-up in wall time
+# over the first; without it the command picks its own number of jobs. Peak
+# memory needs GNU time (/usr/bin/time, Debian package "time"); without it
+# only times are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+sample=0
+jobs=()
+while getopts 'n:j:' option; do
+  case "$option" in
+    n) sample=$OPTARG ;;
+    j) read -r -a jobs <<< "$OPTARG" ;;
+    *) echo "usage: $0 [-n SAMPLE_SIZE] [-j \"JOBS...\"] [BUILD_DIR [CASES...]]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
 
 build=${1:-build}
 shift || true
@@ -20,19 +35,21 @@ exe=$build/src/nalf_it-batch
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Deterministic cases of the size typing produces; sample sizes 10 to 500.
+# Deterministic cases of the size typing produces; sample sizes 10 to 500,
+# or all $sample.
 generate() {
-  LC_ALL=C awk -v n="$1" 'BEGIN {
+  LC_ALL=C awk -v n="$1" -v sample="$sample" 'BEGIN {
     print "mean_x,sd_x,mean_y,sd_y,r,n,score_x,score_y"
     for (i = 1; i <= n; ++i) {
       mx = 90 + i % 37; my = 45 + i % 23
       printf "%d,%d.%d,%d,%d.%d,%.2f,%d,%d,%d\n", mx, 10 + i % 7, i % 10, my, 8 + i % 5, i % 9,
-             (i % 181 - 90) / 100, 10 + i % 491, mx - 30 + i % 61, my - 20 + i % 41
+             (i % 181 - 90) / 100, sample ? sample : 10 + i % 491, mx - 30 + i % 61, my - 20 + i % 41
     }
   }' > "$2"
 }
 
-# Runs the command, its timing into $tmp/time; every generated case must pass.
+# Runs the command, its timing into $tmp/time and its wall time into
+# $tmp/wall; every generated case must pass.
 run() {
   local label=$1
   shift
@@ -47,18 +64,42 @@ run() {
     echo "$label: nalf_it-batch exited with $status" >&2
     exit 1
   fi
+  sed -n 's/.*: \([0-9.]*\) s wall.*/\1/p' "$tmp/time" > "$tmp/wall"
+}
+
+# One mode ("csv" or "report") over $input, once per jobs value.
+measure() {
+  local mode=$1 first="" j
+  local -a args=()
+  [ "$mode" = report ] && args=(--report)
+  for j in "${jobs[@]:-default}"; do
+    local -a jobArgs=()
+    [ "$j" = default ] || jobArgs=(--jobs "$j")
+    run "  $mode jobs $j" env LC_ALL=it_IT.UTF-8 "$exe" "${args[@]}" "${jobArgs[@]}" "$input" > "$tmp/out"
+    local wall
+    wall=$(cat "$tmp/wall")
+    if [ -z "$first" ]; then
+      first=$wall
+      cat "$tmp/time"
+    else
+      echo "$(cat "$tmp/time"), speed-up $(LC_ALL=C awk -v a="$first" -v b="$wall" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+    fi
+    if [ "$mode" = csv ]; then
+      local rows=$(($(wc -l < "$tmp/out") - 1))
+      [ "$rows" -eq "$n" ] || { echo "  expected $n rows, got $rows" >&2; exit 1; }
+    else
+      echo "  report output: $(wc -c < "$tmp/out") bytes"
+    fi
+    rm -f "$tmp/out"
+  done
 }
 
 for n in "${sizes[@]}"; do
   input=$tmp/cases_$n.csv
   generate "$n" "$input"
-  echo "$n cases, $(wc -c < "$input") bytes"
-  run "  csv   " "$exe" "$input" > "$tmp/out.csv"
-  cat "$tmp/time"
-  rows=$(($(wc -l < "$tmp/out.csv") - 1))
-  [ "$rows" -eq "$n" ] || { echo "  expected $n rows, got $rows" >&2; exit 1; }
-  run "  report" env LC_ALL=it_IT.UTF-8 "$exe" --report "$input" > "$tmp/out.txt"
-  cat "$tmp/time"
-  echo "  report output: $(wc -c < "$tmp/out.txt") bytes"
-  rm -f "$tmp/out.csv" "$tmp/out.txt"
+  at=""
+  ((sample)) && at=" at n = $sample"
+  echo "$n cases$at, $(wc -c < "$input") bytes"
+  measure csv
+  measure report
 done

@@ -5,13 +5,17 @@
 // - the cases do not depend on how the bytes arrive: fed in chunks of 1 to
 //   13 bytes (sizes taken from the input) they are those of the whole input;
 // - every non-empty line gives one case with its own line number, in order,
-//   except a first line that is a header; a line without quotes splits at
+//   except a first line that is a header (no field the entry parser takes as
+//   a number, a letter in one); a line without quotes splits at
 //   every separator; fields written back quoted read back the same;
+// - a line is read as UTF-8 when it is valid UTF-8, otherwise as
+//   Windows-1252: every field, and so every CSV row, is valid UTF-8;
 // - a case is computed exactly when each of its eight entries passes
 //   ParseEntry and its check (and any extra field is empty), with the very
-//   doubles ParseEntry reads;
+//   doubles ParseEntry reads, and every result is a finite number;
 // - its CSV row is one line of nine fields: the line number, then either the
-//   numbers (read back as the same doubles) or the warning on one line.
+//   numbers (finite, read back as the same doubles) or the warning on one
+//   line.
 
 #include <array>
 #include <charconv>
@@ -28,6 +32,7 @@
 #include "support/recording_ui.h"
 #include "rules/entry_captions.h"
 #include "rules/entry_warnings.h"
+#include "text/code_page.h"
 
 namespace {
 
@@ -87,23 +92,49 @@ std::string QuotedLine(const std::vector<std::string>& fields, char separator)
     return line;
 }
 
-// The input's lines as the reader sees them: numbered from 1, line breaks,
-// a final CR and the byte-order mark removed.
+// Whether bytes decode as UTF-8 to code points each written in its shortest
+// form, none a surrogate or past U+10FFFF.
+bool DecodesAsUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i++]);
+        const int more = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2
+                                        : (lead & 0xF8) == 0xF0 ? 3 : -1;
+        if (more < 0)
+            return false;
+        char32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 0; k < more; ++k, ++i) {
+            if (i == bytes.size() || (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+        }
+        const char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+
+// The input's lines as the reader sees them: numbered from 1, ended by LF,
+// CR LF or a lone CR, the byte-order mark removed, as UTF-8 (a line that is
+// not UTF-8 read as Windows-1252).
 std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
 {
     std::vector<std::pair<long long, std::string>> lines;
     std::size_t pos = 0;
     long long number = 0;
     while (pos < input.size()) {
-        const std::size_t lf = std::min(input.find('\n', pos), input.size());
-        std::string line = input.substr(pos, lf - pos);
+        const std::size_t end = std::min(input.find_first_of("\r\n", pos), input.size());
+        std::string line = input.substr(pos, end - pos);
         ++number;
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
             line.erase(0, 3);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        FUZZ_REQUIRE(batch::IsValidUtf8(line) == DecodesAsUtf8(line), input);
+        if (!DecodesAsUtf8(line))
+            line = text::Cp1252ToUtf8(line);
         lines.emplace_back(number, line);
-        pos = lf + 1;
+        pos = input.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
     }
     return lines;
 }
@@ -114,6 +145,38 @@ bool HasAsciiLetter(const std::string& s)
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
             return true;
     return false;
+}
+
+// Whether the entry parser takes field as a number. The reader's own test
+// must agree, except for the texts the parser refuses because they overflow
+// a double: hundreds of digits before any point, which the reader still
+// counts as a number.
+bool IsEntryNumber(const std::string& input, const std::string& field)
+{
+    ParseEntry(field, "caption");
+    const bool accepted = !EntryErrorFlag;
+    const bool looks = batch::ReadsAsEntryNumber(field);
+    if (accepted) {
+        FUZZ_REQUIRE(looks, input);
+    } else if (looks) {
+        std::size_t digits = 0;
+        for (std::size_t i = 0; i < field.size() && field[i] != '.'; ++i)
+            digits += field[i] >= '0' && field[i] <= '9';
+        FUZZ_REQUIRE(digits >= 309, input);
+    }
+    return looks;
+}
+
+// A first line is a header when no field is a number and one holds a letter.
+bool ReadsAsHeader(const std::string& input, const std::vector<std::string>& fields)
+{
+    bool letter = false;
+    bool number = false;
+    for (const std::string& field : fields) {
+        number = IsEntryNumber(input, field) || number;
+        letter = letter || HasAsciiLetter(field);
+    }
+    return letter && !number;
 }
 
 void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
@@ -129,13 +192,15 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
             FUZZ_REQUIRE(separator == ',' || separator == ';' || separator == '\t', input);
             batch::SplitFields(line, separator, fields);
             FUZZ_REQUIRE(!fields.empty(), input);
-            if (HasAsciiLetter(fields.front()))
-                continue; // the header
+            if (ReadsAsHeader(input, fields))
+                continue;
         } else {
             batch::SplitFields(line, separator, fields);
         }
         FUZZ_REQUIRE(next < cases.size(), input);
         FUZZ_REQUIRE(cases[next].line == number && cases[next].fields == fields, input);
+        for (const std::string& field : fields)
+            FUZZ_REQUIRE(DecodesAsUtf8(field), input);
         ++next;
 
         if (line.find('"') == std::string::npos)
@@ -175,7 +240,7 @@ bool ReadsBackAs(const std::string& text, double value)
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
     if (ec != std::errc() || ptr != text.data() + text.size())
         return false;
-    return std::isnan(value) ? std::isnan(read) : read == value && std::signbit(read) == std::signbit(value);
+    return std::isfinite(value) && read == value && std::signbit(read) == std::signbit(value);
 }
 
 void VerifyOutcome(const std::string& input, const InputCase& c)
@@ -197,12 +262,20 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
         batch::CaseEvaluator evaluator('.');
         outcome = evaluator.Evaluate(c.fields);
     }
-    FUZZ_REQUIRE(outcome.computed == accepts, input);
+    FUZZ_REQUIRE(accepts || !outcome.computed, input);
     if (accepts) {
         const WorksheetInputs& in = outcome.inputs;
         const std::array<double, 8> got{in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
                                         in.correlation,  in.sampleSize, in.patientScoreX, in.patientScoreY};
         FUZZ_REQUIRE(got == expected, input);
+        // Computed exactly when every result is a finite number.
+        const DiscrepancyResult r = ComputeDiscrepancy(in);
+        const bool finite = std::isfinite(r.zX) && std::isfinite(r.zY) && std::isfinite(r.t)
+                            && std::isfinite(r.pTwoTailed) && std::isfinite(r.pOneTailed)
+                            && std::isfinite(r.percentLarger);
+        FUZZ_REQUIRE(outcome.computed == finite, input);
+        if (!finite)
+            FUZZ_REQUIRE(outcome.warning.rfind("Errore di calcolo\r(  ", 0) == 0, input);
     } else if (!expectedWarning.empty()) {
         FUZZ_REQUIRE(outcome.warning == expectedWarning, input); // the worksheet's own warning
     } else {
@@ -212,6 +285,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
     std::string row;
     batch::AppendCsvRow(row, c.line, outcome);
     FUZZ_REQUIRE(!row.empty() && row.back() == '\n' && row.find('\n') == row.size() - 1, input);
+    FUZZ_REQUIRE(DecodesAsUtf8(row), input);
     std::vector<std::string> fields;
     batch::SplitFields(std::string_view(row).substr(0, row.size() - 1), ',', fields);
     FUZZ_REQUIRE(fields.size() == 9 && fields[0] == std::to_string(c.line), input);

@@ -57,6 +57,8 @@ void ReportStream::AppendLine(const std::string& line)
 {
     out_.append(text::Utf8ToCp1252(line));
     out_.append("\r\n");
+    if (firstLineEnd_ == std::string::npos)
+        firstLineEnd_ = out_.size();
     empty_ = false;
 }
 

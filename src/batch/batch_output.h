@@ -10,6 +10,8 @@
 
 namespace batch {
 
+inline constexpr std::string_view ProgramName = "nalf_it-batch";
+
 inline constexpr std::string_view CsvHeader =
     "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
 
@@ -26,16 +28,23 @@ void AppendCsvField(std::string& out, std::string_view text);
 void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome);
 
 // The results text as it would be saved: each line converted to
-// Windows-1252 and ended with CR LF, appended to out.
+// Windows-1252 and ended with CR LF, appended to out. With `continues`, the
+// text counts as already holding a report, so the first report appended
+// starts with the separator line, as every later one does.
 class ReportStream final : public ReportTarget {
 public:
-    explicit ReportStream(std::string& out) : out_(out) {}
+    explicit ReportStream(std::string& out, bool continues = false) : out_(out), empty_(!continues) {}
     bool IsEmpty() const override { return empty_; }
     void AppendLine(const std::string& line) override;
 
+    // Where in out the first line this stream appended ends (after its CR
+    // LF); npos while it has appended nothing.
+    std::size_t FirstLineEnd() const { return firstLineEnd_; }
+
 private:
     std::string& out_;
-    bool empty_ = true;
+    bool empty_;
+    std::size_t firstLineEnd_ = std::string::npos;
 };
 
 } // namespace batch

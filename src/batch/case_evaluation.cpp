@@ -1,6 +1,8 @@
 #include "batch/case_evaluation.h"
 
 #include <array>
+#include <cmath>
+#include <utility>
 
 #include "rules/entry_rules.h"
 #include "text/number_format.h"
@@ -9,7 +11,7 @@
 namespace batch {
 namespace {
 
-// Built once: ParseEntry and the checks take std::string captions.
+// Built once: the warnings take std::string captions.
 const std::array<std::string, 8>& Captions()
 {
     static const std::array<std::string, 8> captions = [] {
@@ -23,49 +25,63 @@ const std::array<std::string, 8>& Captions()
 
 } // namespace
 
-CaseEvaluator::CaseEvaluator(char decimalSeparator)
-    : previous_(platform::Current()), separator_(decimalSeparator)
-{
-    platform::Install(this);
-}
-
-CaseEvaluator::~CaseEvaluator() { platform::Install(&previous_); }
-
-platform::DialogButton CaseEvaluator::ShowMessageDialog(const std::string& text,
-                                                        platform::DialogType type,
-                                                        platform::DialogButtons)
-{
-    lastMessage_ = text;
-    return type == platform::DialogType::Warning ? platform::DialogButton::Ok
-                                                 : platform::DialogButton::Yes;
-}
-
-void CaseEvaluator::ShowErrorBox(const std::string& message) { lastMessage_ = message; }
-
-CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields)
+CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields) const
 {
     CaseOutcome outcome;
+    if (ReadEntries(fields, outcome))
+        ComputeCase(outcome);
+    return outcome;
+}
+
+bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome) const
+{
+    outcome.computed = false;
+    outcome.warning.clear();
     for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i) {
         if (!fields[i].empty()) {
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
                               + " campi: un caso ne ha 8.";
-            return outcome;
+            return false;
         }
     }
 
     static const std::string noText;
     const auto& captions = Captions();
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        lastMessage_.clear();
         const std::string& entry = i < fields.size() ? fields[i] : noText;
-        if (!ReadEntry(static_cast<int>(i) + 1, entry, captions[i], outcome.inputs)) {
-            outcome.warning = std::move(lastMessage_);
-            return outcome;
+        const EntryReading reading = ReadEntryValue(static_cast<int>(i) + 1, entry, outcome.inputs);
+        if (reading.problem != EntryProblem::None) {
+            outcome.warning = EntryReadingWarning(reading, entry, captions[i], separator_);
+            return false;
         }
     }
-    outcome.result = ComputeDiscrepancy(outcome.inputs);
+    return true;
+}
+
+void ComputeCase(CaseOutcome& outcome)
+{
+    const DiscrepancyResult r = ComputeDiscrepancy(outcome.inputs);
+    // In the order the results window shows them; the first that is not a
+    // number is named.
+    const std::array<std::pair<const char*, double>, 6> results = {{
+        {"Punteggio del soggetto al test X espresso in punti z", r.zX},
+        {"Punteggio del soggetto al test Y espresso in punti z", r.zY},
+        {"t", r.t},
+        {"Probabilità a due code", r.pTwoTailed},
+        {"Probabilità ad una coda", r.pOneTailed},
+        {"Percentuale con discrepanza maggiore", r.percentLarger},
+    }};
+    for (const auto& [name, value] : results) {
+        if (std::isfinite(value))
+            continue;
+        const char* shown = std::isnan(value) ? "indefinito" : value > 0 ? "infinito" : "-infinito";
+        outcome.warning = std::string("Errore di calcolo\r(  ") + name + ":  " + shown
+                          + "  )\rIl risultato non è un numero finito: i dati contengono valori troppo "
+                            "grandi o deviazioni standard troppo piccole.";
+        return;
+    }
+    outcome.result = r;
     outcome.computed = true;
-    return outcome;
 }
 
 std::string OneLine(const std::string& text)

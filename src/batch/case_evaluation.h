@@ -2,12 +2,13 @@
 // One batch case through the compute command's rules: entries 1 to 8 read by
 // ParseEntry under their captions, the range checks of entries 2, 4, 5 and 6,
 // and the first bad entry refuses the case with the warning the worksheet
-// would show. No six-character limit applies.
+// would show. No six-character limit applies, so figures can be far larger or
+// smaller than the worksheet can hold; a case whose results are then not all
+// finite numbers is refused too, with a warning of its own.
 
 #include <string>
 #include <vector>
 
-#include "platform/user_interface.h"
 #include "stats/discrepancy.h"
 
 namespace batch {
@@ -19,33 +20,30 @@ struct CaseOutcome {
     std::string warning;       // when refused; line breaks are single CRs
 };
 
-// While it lives, the core's warnings go to this evaluator instead of a
-// dialog; numbers in them use decimalSeparator. The user interface installed
-// before is put back on destruction.
-class CaseEvaluator final : private platform::UserInterface {
+// Evaluates cases with the warnings' numbers in decimalSeparator. It calls
+// the pure entry rules and shows nothing, so any thread may use it.
+class CaseEvaluator final {
 public:
-    explicit CaseEvaluator(char decimalSeparator);
-    ~CaseEvaluator() override;
-    CaseEvaluator(const CaseEvaluator&) = delete;
-    CaseEvaluator& operator=(const CaseEvaluator&) = delete;
+    explicit CaseEvaluator(char decimalSeparator) : separator_(decimalSeparator) {}
 
     // fields are the entry texts in entry order. Fewer than eight leave the
     // rest empty (refused as empty entries); more are refused unless the extra
     // ones are empty, as a spreadsheet pads its rows.
-    CaseOutcome Evaluate(const std::vector<std::string>& fields);
+    CaseOutcome Evaluate(const std::vector<std::string>& fields) const;
+
+    // The entry rules alone: true when every entry was accepted
+    // (outcome.inputs is set, and ComputeCase finishes the case); false when
+    // the case is refused (outcome.warning is set).
+    bool ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome) const;
 
 private:
-    platform::DialogButton ShowMessageDialog(const std::string& text, platform::DialogType type,
-                                             platform::DialogButtons buttons) override;
-    void Beep() override {}
-    char DecimalSeparator() override { return separator_; }
-    void ShowErrorBox(const std::string& message) override;
-    void RequestTerminate() override {}
-
-    platform::UserInterface& previous_;
     char separator_;
-    std::string lastMessage_;
 };
+
+// Runs the test on entries the rules accepted (outcome.inputs set, no
+// warning). Sets the result and `computed`, or, when a result is infinite or
+// not a number, refuses the case with a warning naming that result.
+void ComputeCase(CaseOutcome& outcome);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
 std::string OneLine(const std::string& text);

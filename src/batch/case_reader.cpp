@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/code_page.h"
+
 namespace batch {
 namespace {
 
@@ -27,6 +29,76 @@ std::size_t SkipQuoted(std::string_view line, std::size_t open)
 }
 
 } // namespace
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // Continuation bytes, and the allowed range of the first of them.
+        std::size_t more = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i <= more)
+            return false;
+        for (std::size_t k = 1; k <= more; ++k) {
+            const auto c = static_cast<unsigned char>(bytes[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+                return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+std::string_view AsUtf8(std::string_view text, std::string& buffer)
+{
+    if (IsValidUtf8(text))
+        return text;
+    buffer = text::Cp1252ToUtf8(text);
+    return buffer;
+}
+
+bool ReadsAsEntryNumber(std::string_view text)
+{
+    bool point = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point)
+            point = true;
+        else if (!((c >= '0' && c <= '9') || c == ' ' || (c == '-' && i == 0)))
+            return false;
+    }
+    return !text.empty();
+}
+
+bool IsHeader(const std::vector<std::string>& fields)
+{
+    bool letter = false;
+    for (const std::string& field : fields) {
+        if (ReadsAsEntryNumber(field))
+            return false;
+        letter = letter || std::any_of(field.begin(), field.end(), IsAsciiLetter);
+    }
+    return letter;
+}
 
 char DetectSeparator(std::string_view line)
 {
@@ -73,26 +145,44 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
 
 void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 {
+    fed_ += bytes.size();
+    if (afterCr_ && !bytes.empty()) {
+        afterCr_ = false;
+        if (bytes.front() == '\n')
+            bytes.remove_prefix(1);
+    }
     while (!bytes.empty()) {
-        const std::size_t lf = bytes.find('\n');
-        if (lf == std::string_view::npos) {
+        std::size_t end = 0;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+            ++end;
+        if (end == bytes.size()) {
             pending_.append(bytes);
             return;
         }
+        std::size_t next = end + 1;
+        if (bytes[end] == '\r') {
+            if (next == bytes.size())
+                afterCr_ = true;
+            else if (bytes[next] == '\n')
+                ++next;
+        }
+        case_.end = fed_ - (bytes.size() - next);
         if (pending_.empty()) {
-            TakeLine(bytes.substr(0, lf), sink);
+            TakeLine(bytes.substr(0, end), sink);
         } else {
-            pending_.append(bytes.substr(0, lf));
+            pending_.append(bytes.substr(0, end));
             TakeLine(pending_, sink);
             pending_.clear();
         }
-        bytes.remove_prefix(lf + 1);
+        bytes.remove_prefix(next);
     }
 }
 
 void CaseReader::Finish(const Sink& sink)
 {
+    afterCr_ = false;
     if (!pending_.empty()) {
+        case_.end = fed_;
         TakeLine(pending_, sink);
         pending_.clear();
     }
@@ -103,17 +193,16 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
     ++lineNumber_;
     if (lineNumber_ == 1 && line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
         line.remove_prefix(ByteOrderMark.size());
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
     if (line.empty())
         return;
+    line = AsUtf8(line, decoded_);
 
     const bool first = separator_ == '\0';
     if (first)
         separator_ = DetectSeparator(line);
     SplitFields(line, separator_, case_.fields);
-    if (first && std::any_of(case_.fields.front().begin(), case_.fields.front().end(), IsAsciiLetter))
-        return;  // the header
+    if (first && IsHeader(case_.fields))
+        return;
     case_.line = lineNumber_;
     sink(case_);
 }

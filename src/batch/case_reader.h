@@ -2,18 +2,29 @@
 // Reads the batch command's input: delimited text, one case per line.
 // Qt-free and independent of the statistics, so it can be fed any bytes.
 //
-// - Lines end with LF or CR LF; a UTF-8 byte-order mark at the start is
-//   dropped; empty lines are skipped but counted.
+// - Lines end with LF, CR LF or a lone CR (older spreadsheet exports end
+//   their lines with CR alone); a CR LF split between two chunks is still one
+//   line end. A UTF-8 byte-order mark at the start is dropped; empty lines
+//   are skipped but counted.
+// - Each line is read as UTF-8 when it is valid UTF-8, and as Windows-1252
+//   (what an Italian spreadsheet saves by default) otherwise; fields are
+//   always delivered as UTF-8. The choice is made line by line, not for the
+//   whole file: the input is streamed, so a file cannot be checked whole
+//   before its first cases are answered, and a Windows-1252 line with
+//   accented letters is practically never valid UTF-8 by accident.
 // - The separator is the first comma, semicolon or tab in the first non-empty
 //   line (outside a quoted first field), for the whole input; a comma when
 //   that line has none.
-// - That first non-empty line is a header, and skipped, when its first field
-//   holds an ASCII letter.
+// - That first non-empty line is a header, and skipped, only when it reads as
+//   one: none of its fields reads as an entry number and at least one holds
+//   an ASCII letter. A first row of figures with a typo in one of them
+//   ("10O", "1e3") is a case, refused like any other, never dropped.
 // - A field that starts with a double quote is quoted: separators inside it
 //   are text, "" stands for one quote, and after the closing quote the rest of
 //   the field is taken as it stands. A quote never spans lines: an unclosed
 //   one ends with its line.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +35,7 @@ namespace batch {
 struct InputCase {
     long long line = 0;               // 1-based line number in the input
     std::vector<std::string> fields;  // the field texts, unquoted
+    std::uint64_t end = 0;            // input bytes read up to the end of this line
 };
 
 class CaseReader {
@@ -43,14 +55,34 @@ public:
 private:
     void TakeLine(std::string_view line, const Sink& sink);
 
+    std::uint64_t fed_ = 0;  // input bytes fed so far
     std::string pending_;  // the start of a line not yet complete
+    bool afterCr_ = false; // the last chunk ended with a CR: an LF next belongs to it
     long long lineNumber_ = 0;
     char separator_ = '\0';
     InputCase case_;  // reused from line to line
+    std::string decoded_;  // a Windows-1252 line as UTF-8
 };
+
+// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+// text itself when it is valid UTF-8, otherwise text read as Windows-1252,
+// converted into buffer.
+std::string_view AsUtf8(std::string_view text, std::string& buffer);
 
 // The separator that a first non-empty line decides (see above).
 char DetectSeparator(std::string_view line);
+
+// Whether text is written as the entry parser reads a number: digits, at most
+// one '.', a '-' only as the first character, spaces anywhere, not empty.
+// (The parser also refuses texts of hundreds of digits that overflow a
+// double; those still read as numbers here, so such a row is a case.)
+bool ReadsAsEntryNumber(std::string_view text);
+
+// Whether a first line split into fields is a header (see above).
+bool IsHeader(const std::vector<std::string>& fields);
 
 // Splits one line (without its line break) into fields, reusing `fields`.
 void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields);

@@ -1,28 +1,40 @@
 // nalf_it-batch: the worksheet's discrepancy test for every case of a
 // delimited text file, as CSV or as the results window's reports. Reads and
-// writes in chunks, so the input's size does not matter.
+// writes in chunks, so the input's size does not matter; the cases are
+// evaluated on several threads, in blocks, and written in input order.
+
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "rules/program_strings.h"
 #include "batch/batch_output.h"
+#include "batch/case_block.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
+#include "batch/ordered_workers.h"
+#include "batch/progress_line.h"
 #include "platform/qt_system_locale.h"
 #include "text/number_format.h"
-#include "rules/entry_captions.h"
 
 namespace {
 
-constexpr const char* ProgramName = "nalf_it-batch";
+using batch::ProgramName;
 
 constexpr std::string_view Usage =
-    "Usage: nalf_it-batch [--report] [FILE]\n"
+    "Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
     "FILE is absent or '-'.\n"
     "\n"
@@ -31,18 +43,29 @@ constexpr std::string_view Usage =
     "patient's score X, patient's score Y. Fields are separated by commas,\n"
     "semicolons or tabs (the first of them in the first line decides), may be\n"
     "quoted with double quotes, and take the point as decimal separator. A first\n"
-    "line with a letter in its first field is a header. Empty lines are skipped;\n"
-    "empty fields after the eighth are ignored.\n"
+    "line is a header when none of its fields is a number and one holds a letter.\n"
+    "Lines end with LF, CR LF or CR alone. Empty lines are skipped; empty fields\n"
+    "after the eighth are ignored. Each line is read as UTF-8 when it is valid\n"
+    "UTF-8, otherwise as Windows-1252; the CSV and the messages are UTF-8.\n"
     "\n"
     "Output: CSV with the header\n"
     "  line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n"
     "where line is the input line, numbers are in their shortest exact form and a\n"
-    "refused case has no numbers but the worksheet's warning.\n"
+    "refused case has no numbers but the worksheet's warning, or a warning that a\n"
+    "result would not be a finite number (figures too large, SDs too small).\n"
     "\n"
     "  --report  write the results window's reports instead (Windows-1252, CR LF,\n"
     "            the decimal separator of the regional settings); the warnings of\n"
     "            refused cases go to standard error with their line numbers\n"
+    "  --jobs N  evaluate the cases on N threads (default: one per processor);\n"
+    "            the output is the same for every N\n"
     "  --help    show this text\n"
+    "\n"
+    "When standard error is a terminal and the input and output are not, a run\n"
+    "that lasts more than two seconds shows its progress on standard error: cases\n"
+    "done, of about how many (estimated from the bytes read, when FILE or the\n"
+    "redirected standard input is a regular file), cases per second, time left.\n"
+    "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
     "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
     "2 for a usage error or an unreadable input.\n";
@@ -50,21 +73,55 @@ constexpr std::string_view Usage =
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
 
+constexpr unsigned MaxJobs = 256;
+
 // The output is passed on in chunks of about this size.
 constexpr std::size_t FlushSize = 1 << 16;
 
-void Complain(const std::string& message)
+// The progress line while one is shown: messages then clear it first.
+batch::ProgressLine* progressLine = nullptr;
+
+void WriteStandardError(std::string_view text)
 {
-    std::fprintf(stderr, "%s: %s\n", ProgramName, message.c_str());
+    if (progressLine)
+        progressLine->Message(text);
+    else
+        std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-std::string Quoted(std::string_view name) { return "'" + std::string(name) + "'"; }
+void Complain(const std::string& message)
+{
+    WriteStandardError(std::string(ProgramName) + ": " + message + "\n");
+}
+
+// A name from the command line, quoted, as UTF-8 like every message.
+std::string Quoted(std::string_view name)
+{
+    std::string buffer;
+    return "'" + std::string(batch::AsUtf8(name, buffer)) + "'";
+}
 
 struct Options {
     bool report = false;
     bool help = false;
+    unsigned jobs = 0;  // 0: one per processor
     std::string file = "-";
 };
+
+// The value of --jobs: a whole number from 1 to MaxJobs. False (after the
+// message) otherwise.
+bool ParseJobs(std::string_view text, unsigned& jobs)
+{
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxJobs) {
+        Complain("invalid --jobs value " + Quoted(text) + ": a whole number from 1 to "
+                 + text::FormatInteger(MaxJobs) + " (see --help)");
+        return false;
+    }
+    jobs = value;
+    return true;
+}
 
 // False (after the message) on a usage error.
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -79,6 +136,16 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.help = true;
         } else if (!optionsEnded && arg == "--report") {
             options.report = true;
+        } else if (!optionsEnded && arg == "--jobs") {
+            if (i + 1 == argc) {
+                Complain("option '--jobs' needs a value (see --help)");
+                return false;
+            }
+            if (!ParseJobs(argv[++i], options.jobs))
+                return false;
+        } else if (!optionsEnded && arg.substr(0, 7) == "--jobs=") {
+            if (!ParseJobs(arg.substr(7), options.jobs))
+                return false;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             Complain("unknown option " + Quoted(arg) + " (see --help)");
             return false;
@@ -93,12 +160,16 @@ bool ParseArguments(int argc, char** argv, Options& options)
     return true;
 }
 
-// Standard output through a buffer the caller fills; every write is checked.
+// Standard output through a buffer; every write is checked.
 class Output {
 public:
     std::string buffer;
 
-    bool FlushIfFull() { return buffer.size() < FlushSize || Flush(); }
+    bool Write(std::string_view bytes)
+    {
+        buffer.append(bytes);
+        return buffer.size() < FlushSize || Flush();
+    }
     bool Flush()
     {
         if (!buffer.empty()
@@ -117,6 +188,57 @@ private:
         return false;
     }
 };
+
+// Reads up to size bytes; 0 at the end of the input, -1 on an error (errno).
+long ReadSome(int fd, char* data, std::size_t size)
+{
+    while (true) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return static_cast<long>(n);
+    }
+}
+
+// A run lasts this long before its progress shows.
+std::chrono::milliseconds ProgressAfter()
+{
+    long long ms = 2000;
+    if (const char* value = std::getenv("NALF_BATCH_PROGRESS_AFTER_MS")) {
+        const std::string_view text = value;
+        long long parsed = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (ec == std::errc() && end == text.data() + text.size() && parsed >= 0)
+            ms = parsed;
+    }
+    return std::chrono::milliseconds(ms);
+}
+
+// The progress line for an input read from fd, when standard error is a
+// terminal and neither standard output nor the input is (rows shown, or cases
+// typed, on that terminal would run through it); nullptr otherwise. The share
+// of the input done is measured in bytes, which costs nothing, rather than by
+// counting the lines first, which would read a large file twice.
+std::unique_ptr<batch::ProgressLine> StartProgress(int fd)
+{
+    if (!::isatty(STDERR_FILENO) || ::isatty(STDOUT_FILENO) || ::isatty(fd))
+        return nullptr;
+    std::uint64_t size = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && st.st_size > at)
+            size = static_cast<std::uint64_t>(st.st_size - at);
+    }
+    struct winsize window {};
+    const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 ? window.ws_col : 0;
+    return std::make_unique<batch::ProgressLine>(stderr, columns, size, ProgressAfter());
+}
+
+unsigned DefaultJobs()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > MaxJobs ? MaxJobs : cores;
+}
 
 } // namespace
 
@@ -140,65 +262,91 @@ int main(int argc, char** argv)
     }
 
     SetProgramStrings();
-    const char separator = platform::SystemDecimalSeparator();
-    batch::CaseEvaluator evaluator(separator);
+    batch::OutputFormat format;
+    format.report = options.report;
+    format.reportTitle = ProgramTitle;
+    format.decimalSeparator = platform::SystemDecimalSeparator();
+    batch::CaseEvaluator evaluator(format.decimalSeparator);
 
     Output out;
-    batch::ReportStream report(out.buffer);
     // The CSV header comes with the first row, or at the end of an input read
     // whole: an input that cannot be read at all writes nothing.
     bool headerDue = !options.report;
-    const auto writeHeader = [&] {
+    bool reportWritten = false;
+    bool refused = false;
+    bool writeFailed = false;
+    long long casesWritten = 0;
+    const int fd = fileno(input);
+    const std::unique_ptr<batch::ProgressLine> progress = StartProgress(fd);
+    progressLine = progress.get();
+    const auto writeBlock = [&](const batch::CaseBlock& block) {
+        if (writeFailed)
+            return;
+        refused = refused || block.AnyRefused();
+        if (!block.Messages().empty())
+            WriteStandardError(block.Messages());
+        casesWritten += block.Cases();
+        if (progress)
+            progress->Advance(casesWritten, block.InputEnd());
         if (headerDue)
             out.buffer.append(batch::CsvHeader);
         headerDue = false;
+        writeFailed = !out.Write(block.Output(!reportWritten));
+        reportWritten = reportWritten || block.HasReport();
     };
 
-    bool refused = false;
-    bool writeFailed = false;
-    const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
-        if (writeFailed)
+    // With one job the reading thread evaluates the cases itself. The window
+    // keeps every worker busy while the oldest block is still running.
+    const unsigned jobs = options.jobs ? options.jobs : DefaultJobs();
+    const auto complete = [&format](batch::CaseBlock& block) { block.Complete(format); };
+    batch::OrderedWorkers<batch::CaseBlock, decltype(complete)> workers(jobs > 1 ? jobs : 0, 2 * jobs + 2,
+                                                                         complete);
+    std::unique_ptr<batch::CaseBlock> block = workers.Acquire();
+    const auto submit = [&] {
+        if (block->Empty())
             return;
-        const batch::CaseOutcome outcome = evaluator.Evaluate(c.fields);
-        refused = refused || !outcome.computed;
-        if (!options.report) {
-            writeHeader();
-            batch::AppendCsvRow(out.buffer, c.line, outcome);
-        } else if (outcome.computed) {
-            std::array<ReportEntry, 8> entries;
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                entries[i] = {EntryCaptions[i], c.fields[i], true};
-            AppendResultsReport(report, ProgramTitle, NoteCaption, {}, entries, outcome.result,
-                                separator);
-        } else {
-            Complain("line " + text::FormatInteger(c.line) + ": " + batch::OneLine(outcome.warning));
-        }
-        writeFailed = !out.FlushIfFull();
+        workers.Submit(std::move(block), writeBlock);
+        block = workers.Acquire();
+        block->Clear();
+    };
+    const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
+        block->Add(c, evaluator);
+        if (block->Full())
+            submit();
     };
 
     batch::CaseReader reader;
     std::array<char, 1 << 16> chunk;
     bool readFailed = false;
     while (!writeFailed) {
-        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), input);
-        const int error = errno;
-        reader.Feed(std::string_view(chunk.data(), n), onCase);
-        if (n < chunk.size()) {
-            if (std::ferror(input)) {
-                Complain("cannot read " + inputName + ": " + std::strerror(error));
-                readFailed = true;
-            }
+        const long n = ReadSome(fd, chunk.data(), chunk.size());
+        if (n < 0) {
+            const int error = errno;
+            Complain("cannot read " + inputName + ": " + std::strerror(error));
+            readFailed = true;
             break;
         }
+        if (n == 0)
+            break;
+        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
+        // What has arrived goes to work now, however slowly the input comes.
+        submit();
     }
-    if (!readFailed && !writeFailed) {
+    if (!readFailed && !writeFailed)
         reader.Finish(onCase);
-        writeHeader();
+    // After a read error the cases before it are still written.
+    if (!writeFailed) {
+        submit();
+        workers.Drain(writeBlock);
     }
+    if (!readFailed && !writeFailed && headerDue)
+        out.buffer.append(batch::CsvHeader);
     if (!fromStdin)
         std::fclose(input);
+    if (progress)
+        progress->Stop();
+    progressLine = nullptr;
 
-    // After a read error the cases before it are still written.
     if (writeFailed || !out.Close() || readFailed)
         return ExitUsage;
     return refused ? ExitRefused : 0;

@@ -4,10 +4,23 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
+#include "batch/batch_output.h"
+#include "batch/case_evaluation.h"
+#include "batch/case_reader.h"
 #include "rules/report.h"
 #include "stats/discrepancy.h"
 #include "text/code_page.h"
@@ -66,6 +79,120 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+struct TerminalRun {
+    int exitCode = -1;
+    QByteArray out;       // standard output, a pipe
+    QByteArray terminal;  // what reached the terminal on standard error
+};
+
+// Runs the command with standard error on a pseudo-terminal (raw, so bytes
+// pass unchanged) and standard input and output on pipes, writing `lines`
+// one at a time `pause` apart, with the settings in `environment` added.
+TerminalRun RunOnTerminal(const QStringList& args, const QList<QByteArray>& lines,
+                          std::chrono::milliseconds pause, const QStringList& environment)
+{
+    TerminalRun run;
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        return run;
+    termios mode {};
+    ::tcgetattr(slave, &mode);
+    ::cfmakeraw(&mode);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+    int in[2];
+    int out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+        return run;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, slave, 2);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    for (const QString& setting : environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+    QList<QByteArray> envBytes;
+    for (const QString& setting : env.toStringList())
+        envBytes << setting.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& setting : envBytes)
+        envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    QList<QByteArray> argBytes = {Exe.toLocal8Bit()};
+    for (const QString& arg : args)
+        argBytes << arg.toLocal8Bit();
+    std::vector<char*> argv;
+    for (QByteArray& arg : argBytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    // The test keeps its own end of the terminal open, so that the command's
+    // exit does not hang the terminal up (reads failing with EIO) while the
+    // test may still be reading what it wrote last.
+    ::close(in[0]);
+    ::close(out[1]);
+    if (spawned != 0) {
+        for (const int fd : {master, slave, in[1], out[0]})
+            ::close(fd);
+        return run;
+    }
+
+    std::thread feeder([&lines, pause, fd = in[1]] {
+        for (const QByteArray& line : lines) {
+            std::this_thread::sleep_for(pause);
+            if (::write(fd, line.constData(), std::size_t(line.size())) != line.size())
+                break;
+        }
+        ::close(fd);
+    });
+    // Both until standard output ends (the command has exited); then the
+    // terminal until it stays quiet for a moment. A child's exit signal
+    // (Qt's handler is installed) may interrupt a call: it is retried.
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {master, POLLIN, 0}};
+    QByteArray* sinks[2] = {&run.out, &run.terminal};
+    while (true) {
+        const bool outOpen = fds[0].fd >= 0;
+        const int ready = ::poll(outOpen ? fds : fds + 1, outOpen ? 2 : 1, outOpen ? 60000 : 300);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        for (int k = outOpen ? 0 : 1; k < 2; ++k) {
+            if (fds[k].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[k]->append(buffer, n);
+            } else if (k == 0 && !(n < 0 && errno == EINTR)) {
+                ::close(fds[0].fd);
+                fds[0].fd = -1;
+            }
+        }
+    }
+    feeder.join();
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    for (const int fd : {fds[0].fd, master, slave})
+        if (fd >= 0)
+            ::close(fd);
+    return run;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
 double ParseDouble(const QByteArray& text)
 {
     double value = 0;
@@ -84,8 +211,14 @@ private slots:
     void input();
     void report_data();
     void report();
+    void resultsNotFinite_data();
+    void resultsNotFinite();
     void usage_data();
     void usage();
+    void windows1252Input();
+    void sameOutputForEveryJobCount();
+    void progressOnTerminal();
+    void noProgressOffTerminal();
     void writeFailure();
     void help();
 };
@@ -162,6 +295,10 @@ void TestBatchCommand::input_data()
     QTest::newRow("CR LF, empty lines, no final line break")
         << QByteArray("\r\n100,15,50,10,0.6,20,70,55\r\n\r\n100,15,50,10,0.6,20,70,55")
         << "2" + FirstExample + "4" + FirstExample << 0;
+    QTest::newRow("lone CR line ends, as older spreadsheets export")
+        << QByteArray("mean_x,sd_x,mean_y,sd_y,r,n,x,y\r100,15,50,10,0.6,20,70,55\r\r"
+                      "100,15,50,10,0.6,20,70,55\r")
+        << "2" + FirstExample + "4" + FirstExample << 0;
     QTest::newRow("byte-order mark and header")
         << QByteArray("\xEF\xBB\xBF" "mean_x,sd_x,mean_y,sd_y,r,n,x,y\r\n100,15,50,10,0.6,20,70,55\r\n")
         << "2" + FirstExample << 0;
@@ -203,6 +340,16 @@ void TestBatchCommand::input_data()
                + "2,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
                  "100,15,50,10,0.6,20,70,55  )  Inserire solo dati numerici.\"\n"
         << 1;
+    QTest::newRow("typo in the first row")
+        << QByteArray("10O,15,50,10,0.6,20,70,55\n100,15,50,10,0.6,20,70,55\n")
+        << "1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  10O  )  "
+           "Inserire solo dati numerici.\n2" + FirstExample
+        << 1;
+    QTest::newRow("exponent in the first row")
+        << QByteArray("1e3,15,50,10,0.6,20,70,55\n")
+        << QByteArray("1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  1e3  )  "
+                      "Inserire solo dati numerici.\n")
+        << 1;
     QTest::newRow("empty input") << QByteArray() << QByteArray() << 0;
     QTest::newRow("only a header") << QByteArray("a,b,c,d,e,f,g,h\n") << QByteArray() << 0;
 }
@@ -217,10 +364,7 @@ void TestBatchCommand::input()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("cases.csv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(input), input.size());
-    file.close();
+    QVERIFY(WriteFile(path, input));
 
     const QList<QPair<QStringList, QByteArray>> ways = {
         {{}, input}, {{QStringLiteral("-")}, input}, {{path}, QByteArray()}};
@@ -294,6 +438,48 @@ void TestBatchCommand::report()
                       "avere un valore positivo.\n");
 }
 
+void TestBatchCommand::resultsNotFinite_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("named");  // the result and how it is shown
+
+    const QByteArray digits300(300, '9');
+    QTest::newRow("both z infinite, t undefined")
+        << "0,0.0000000001,0,0.0000000001,0.5,20," + digits300 + "," + digits300
+        << QByteArray("Punteggio del soggetto al test X espresso in punti z:  infinito");
+    QTest::newRow("subnormal standard deviation")
+        << "0,0." + QByteArray(315, '0') + "1,0,1,0.5,20,1,1"
+        << QByteArray("Punteggio del soggetto al test X espresso in punti z:  infinito");
+    QTest::newRow("negative infinity")
+        << "0,1,0,0." + QByteArray(315, '0') + "1,0.5,20,1,-1"
+        << QByteArray("Punteggio del soggetto al test Y espresso in punti z:  -infinito");
+    QTest::newRow("finite z, infinite t")
+        << "0,1,0,1,0.5,20,1" + QByteArray(200, '0') + ",1" << QByteArray("t:  infinito");
+}
+
+// Figures far beyond the worksheet's six characters can make a result
+// infinite or not a number: the case is refused, in CSV and in --report,
+// and never shown as "inf", "nan" or "nan%".
+void TestBatchCommand::resultsNotFinite()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, named);
+    const QByteArray warning = "Errore di calcolo (  " + named + "  ) Il risultato non \xC3\xA8 un numero "
+                               "finito: i dati contengono valori troppo grandi o deviazioni standard "
+                               "troppo piccole.";
+    const QByteArray good = "100,15,50,10,0.6,20,70,55\n";
+
+    const Run csv = RunBatch({}, line + "\n" + good);
+    QCOMPARE(csv.exitCode, 1);
+    QCOMPARE(csv.out, Header + "1,,,,,,,," + warning + "\n2" + FirstExample);
+    QCOMPARE(csv.err, QByteArray());
+
+    const Run report = RunBatch({QStringLiteral("--report")}, line + "\n" + good);
+    QCOMPARE(report.exitCode, 1);
+    QCOMPARE(report.out, RunBatch({QStringLiteral("--report")}, good).out);
+    QCOMPARE(report.err, "nalf_it-batch: line 1: " + warning + "\n");
+}
+
 void TestBatchCommand::usage_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -309,6 +495,18 @@ void TestBatchCommand::usage_data()
                                << QByteArray("cannot read '/': Is a directory");
     QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
                                << QByteArray("unexpected argument 'b.csv'");
+    QTest::newRow("jobs without a value") << QStringList{"--jobs"}
+                                          << QByteArray("option '--jobs' needs a value");
+    const QByteArray range = ": a whole number from 1 to 256";
+    QTest::newRow("jobs zero") << QStringList{"--jobs", "0"} << "invalid --jobs value '0'" + range;
+    QTest::newRow("jobs not a number") << QStringList{"--jobs", "two"}
+                                       << "invalid --jobs value 'two'" + range;
+    QTest::newRow("jobs negative") << QStringList{"--jobs=-1"} << "invalid --jobs value '-1'" + range;
+    QTest::newRow("jobs fraction") << QStringList{"--jobs=1.5"} << "invalid --jobs value '1.5'" + range;
+    QTest::newRow("jobs empty") << QStringList{"--jobs="} << "invalid --jobs value ''" + range;
+    QTest::newRow("jobs too many") << QStringList{"--jobs", "257"} << "invalid --jobs value '257'" + range;
+    QTest::newRow("jobs past unsigned") << QStringList{"--jobs", "99999999999999999999"}
+                                        << "invalid --jobs value '99999999999999999999'" + range;
 }
 
 // Usage and input errors: status 2, one line on standard error naming the
@@ -324,6 +522,173 @@ void TestBatchCommand::usage()
     QCOMPARE(run.err.count('\n'), 1);
     QVERIFY(run.err.endsWith('\n'));
     QCOMPARE(run.out, QByteArray());
+}
+
+// A file as an Italian spreadsheet saves it (Windows-1252, CR LF, a header
+// with accented captions, an en dash typed for a minus): what is echoed in
+// the CSV and on standard error is valid UTF-8, the report stays
+// Windows-1252.
+void TestBatchCommand::windows1252Input()
+{
+    const QByteArray input = "Media X;DS X;Media Y;DS Y;Correlazione;Numerosit\xE0;X;Y\r\n"
+                             "100;15;50;10;0.6;20;\x96" "30;55\r\n"
+                             "100;15;50;10;0.6;20;70;55\r\n";
+    const QByteArray warning = "Errore di input (  Punteggio del soggetto al test X:  \xE2\x80\x93" "30  )  "
+                               "Inserire solo dati numerici.";
+    const auto isUtf8 = [](const QByteArray& bytes) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString text = decoder(bytes);
+        return !decoder.hasError();
+    };
+
+    const Run csv = RunBatch({}, input);
+    QCOMPARE(csv.exitCode, 1);
+    QCOMPARE(csv.out, Header + "2,,,,,,,," + warning + "\n3" + FirstExample);
+    QVERIFY(isUtf8(csv.out));
+
+    const Run report = RunBatch({QStringLiteral("--report")}, input);
+    QCOMPARE(report.exitCode, 1);
+    QCOMPARE(report.err, "nalf_it-batch: line 2: " + warning + "\n");
+    QVERIFY(isUtf8(report.err));
+    QVERIFY(report.out.contains(" Numerosit\xE0 del campione di controllo= 20\r\n"));
+
+    // A file name that is not UTF-8 (passed through the shell, as QProcess
+    // would encode it) is named in UTF-8 too.
+    QProcess process;
+    process.start(QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '/nonexistent/et\\340.csv')\""),
+                   Exe});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 2);
+    const QByteArray err = process.readAllStandardError();
+    QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
+}
+
+// Three thousand lines of every kind: good cases with sample sizes from 3 to
+// 200,000 (so blocks hold from one case to hundreds), refused entries,
+// results that are not finite, empty lines, all three line ends.
+QByteArray GeneratedCases()
+{
+    QByteArray text = "mean_x;sd_x;mean_y;sd_y;r;n;x;y\r\n";
+    const char* lineEnds[] = {"\n", "\r\n", "\r"};
+    for (int i = 1; i <= 3000; ++i) {
+        const QByteArray n = QByteArray::number(i % 400 == 0 ? 200000 - i : i % 50 == 0 ? 5000 + i : 3 + i % 40);
+        if (i % 13 == 0)
+            text += "100;15;50;10;0.6;" + n + ";7O;55";
+        else if (i % 29 == 0)
+            text += "0;0." + QByteArray(315, '0') + "1;0;1;0.5;" + n + ";1;1";
+        else if (i % 31 != 0)
+            text += QByteArray::number(90 + i % 37) + ";" + QByteArray::number(10 + i % 7) + ".25;"
+                    + QByteArray::number(45 + i % 23) + ";8;" + (i % 2 ? "0." : "-0.") + QByteArray::number(i % 10) + ";"
+                    + n + ";" + QByteArray::number(60 + i % 61) + ";" + QByteArray::number(30 + i % 41);
+        text += lineEnds[i % 3];
+    }
+    return text;
+}
+
+// The number of jobs changes how the work is shared, never a byte of the
+// output, in CSV or in --report, on standard output or standard error; and
+// the CSV is the rows the evaluator gives line by line, in input order.
+void TestBatchCommand::sameOutputForEveryJobCount()
+{
+    const QByteArray input = GeneratedCases();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cases.csv"));
+    QVERIFY(WriteFile(path, input));
+
+    std::string expected(batch::CsvHeader);
+    {
+        batch::CaseEvaluator evaluator('.');
+        for (const batch::InputCase& c : batch::ReadCases(input.toStdString()))
+            batch::AppendCsvRow(expected, c.line, evaluator.Evaluate(c.fields));
+    }
+
+    for (const bool report : {false, true}) {
+        Run first;
+        for (const char* jobs : {"1", "2", "3", "8"}) {
+            QStringList args = {QStringLiteral("--jobs"), QString::fromLatin1(jobs), path};
+            if (report)
+                args.prepend(QStringLiteral("--report"));
+            const Run run = RunBatch(args);
+            QCOMPARE(run.exitCode, 1);
+            if (!report)
+                QCOMPARE(run.out, QByteArray::fromStdString(expected));
+            if (first.exitCode < 0) {
+                first = run;
+                QVERIFY(!run.out.isEmpty());
+                QCOMPARE(run.err.isEmpty(), !report);
+                continue;
+            }
+            QVERIFY2(run.out == first.out, jobs);
+            QVERIFY2(run.err == first.err, jobs);
+        }
+    }
+}
+
+// The rows a terminal shows for bytes, and the row the cursor is left on: a
+// CR returns to the row's start, later characters overwrite earlier ones, an
+// LF starts a new row (as a terminal's usual output mode does). Trailing
+// spaces are dropped.
+QByteArrayList TerminalRows(const QByteArray& bytes)
+{
+    QByteArrayList rows = {QByteArray()};
+    qsizetype column = 0;
+    for (const char c : bytes) {
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            rows << QByteArray();
+            column = 0;
+        } else {
+            QByteArray& row = rows.last();
+            if (column < row.size())
+                row[column] = c;
+            else
+                row += c;
+            ++column;
+        }
+    }
+    for (QByteArray& row : rows) {
+        while (row.endsWith(' '))
+            row.chop(1);
+    }
+    return rows;
+}
+
+// A run longer than the threshold (here 100 ms instead of two seconds), its
+// input trickling in, shows a progress line on a terminal and wipes it at
+// the end; a refused case's message (--report) gets a clean row of its own.
+void TestBatchCommand::progressOnTerminal()
+{
+    const QList<QByteArray> lines = {"100,15,50,10,0.6,20,70,55\n", "100,0,50,10,0.6,20,70,55\n",
+                                     "100,15,50,10,0.6,20,70,55\n"};
+    const QByteArray message = "nalf_it-batch: line 2: Errore di input (  Deviazione standard del "
+                               "campione di controllo al Test X:  0.000  ) Le deviazioni standard devono "
+                               "avere un valore positivo.";
+    for (const QString& jobs : {QStringLiteral("--jobs=1"), QStringLiteral("--jobs=2")}) {
+        const TerminalRun run = RunOnTerminal({QStringLiteral("--report"), jobs}, lines,
+                                              std::chrono::milliseconds(400),
+                                              {QStringLiteral("NALF_BATCH_PROGRESS_AFTER_MS=100")});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out, RunBatch({QStringLiteral("--report")}, lines[0] + lines[2]).out);
+
+        const QByteArray& shown = run.terminal;
+        QVERIFY2(shown.startsWith("\rnalf_it-batch: "), shown.constData());
+        QVERIFY(shown.contains(" cases, ") || shown.contains(" case, "));
+        QVERIFY(shown.contains("/s"));
+        QCOMPARE(TerminalRows(shown), (QByteArrayList{message, QByteArray()}));
+    }
+}
+
+// On a pipe nothing but messages reaches standard error, however long the
+// run (the threshold set to zero).
+void TestBatchCommand::noProgressOffTerminal()
+{
+    const Run run = RunBatch({}, GeneratedCases(),
+                             {QStringLiteral("LC_ALL=C.UTF-8"), QStringLiteral("NALF_BATCH_PROGRESS_AFTER_MS=0")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
 }
 
 // A full disk is reported, not ignored.
@@ -346,7 +711,7 @@ void TestBatchCommand::help()
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"--report", "--help", "x.csv"}}) {
         const Run run = RunBatch(args);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [FILE]\n"));
+        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"));
         QVERIFY(run.out.contains(Header.trimmed()));
         QCOMPARE(run.err, QByteArray());
     }

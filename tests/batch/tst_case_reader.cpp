@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/case_reader.h"
+#include "stats/entry_parser.h"
 
 using batch::InputCase;
 
@@ -36,10 +37,15 @@ private slots:
     void splitFields();
     void detectSeparator_data();
     void detectSeparator();
+    void readsAsEntryNumber_data();
+    void readsAsEntryNumber();
     void readCases_data();
     void readCases();
     void chunkingDoesNotMatter_data();
     void chunkingDoesNotMatter();
+    void casesLeaveAsTheirLinesEnd_data();
+    void casesLeaveAsTheirLinesEnd();
+    void lineEndOffsets();
 };
 
 void TestCaseReader::splitFields_data()
@@ -98,6 +104,39 @@ void TestCaseReader::detectSeparator()
     QCOMPARE(batch::DetectSeparator(line.toStdString()), separator);
 }
 
+void TestCaseReader::readsAsEntryNumber_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("number");
+
+    QTest::newRow("whole") << QByteArray("100") << true;
+    QTest::newRow("decimal") << QByteArray("0.6") << true;
+    QTest::newRow("negative") << QByteArray("-12.5") << true;
+    QTest::newRow("spaces anywhere") << QByteArray(" 1 0 . 5 ") << true;
+    QTest::newRow("lone point") << QByteArray(".") << true;
+    QTest::newRow("lone minus") << QByteArray("-") << true;
+    QTest::newRow("only spaces") << QByteArray("   ") << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("letter O for zero") << QByteArray("10O") << false;
+    QTest::newRow("exponent") << QByteArray("1e3") << false;
+    QTest::newRow("plus sign") << QByteArray("+1") << false;
+    QTest::newRow("minus after a space") << QByteArray(" -1") << false;
+    QTest::newRow("minus last") << QByteArray("5-") << false;
+    QTest::newRow("two points") << QByteArray("1.2.3") << false;
+    QTest::newRow("decimal comma") << QByteArray("1,5") << false;
+    QTest::newRow("caption") << QByteArray("Media X") << false;
+}
+
+// The header rule asks whether a field is a number the worksheet would take:
+// the answer must be the entry parser's own.
+void TestCaseReader::readsAsEntryNumber()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, number);
+    QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
+    QCOMPARE(ParseEntryText(text.toStdString()).problem == EntryProblem::None, number);
+}
+
 void TestCaseReader::readCases_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -113,6 +152,16 @@ void TestCaseReader::readCases_data()
     QTest::newRow("quoted header") << QByteArray("\"Media X\",\"SD X\"\n1,2\n") << QByteArrayList{"2: 1|2"};
     QTest::newRow("letter only outside the first field: a case")
         << QByteArray("1,abc\n") << QByteArrayList{"1: 1|abc"};
+    QTest::newRow("typo in a first row of figures: a case")
+        << QByteArray("10O,15,50\n1,2,3\n") << QByteArrayList{"1: 10O|15|50", "2: 1|2|3"};
+    QTest::newRow("exponent in a first row of figures: a case")
+        << QByteArray("1e3;15\n") << QByteArrayList{"1: 1e3|15"};
+    QTest::newRow("captions with one figure: a case")
+        << QByteArray("Media X,20,SD\n") << QByteArrayList{"1: Media X|20|SD"};
+    QTest::newRow("header with an empty first field")
+        << QByteArray(",Media X,SD X\n1,2,3\n") << QByteArrayList{"2: 1|2|3"};
+    QTest::newRow("no number but no letter either: a case")
+        << QByteArray("#;*\n") << QByteArrayList{"1: #|*"};
     QTest::newRow("only the first line can be a header")
         << QByteArray("1,2\nx,y\n") << QByteArrayList{"1: 1|2", "2: x|y"};
     QTest::newRow("first line decides the separator")
@@ -122,9 +171,42 @@ void TestCaseReader::readCases_data()
         << QByteArray("\xEF\xBB\xBF" "a;b\r\n1;2\r\n") << QByteArrayList{"2: 1|2"};
     QTest::newRow("mark later on is text") << QByteArray("1,2\n\xEF\xBB\xBF" "3,4\n")
                                             << QByteArrayList{"1: 1|2", "2: \xEF\xBB\xBF" "3|4"};
-    QTest::newRow("lone CR is not a line end") << QByteArray("1,2\r3,4\n")
-                                                << QByteArrayList{"1: 1|2\r3|4"};
+    QTest::newRow("lone CR ends a line") << QByteArray("1,2\r3,4\r")
+                                          << QByteArrayList{"1: 1|2", "2: 3|4"};
+    QTest::newRow("lone CR, no final line break") << QByteArray("a,b\r1,2\r3,4")
+                                                   << QByteArrayList{"2: 1|2", "3: 3|4"};
+    QTest::newRow("empty lines between lone CRs counted")
+        << QByteArray("1,2\r\r\r3,4\r") << QByteArrayList{"1: 1|2", "4: 3|4"};
+    QTest::newRow("CR CR LF: an empty line, then CR LF")
+        << QByteArray("1,2\r\r\n3,4\n") << QByteArrayList{"1: 1|2", "3: 3|4"};
+    QTest::newRow("LF CR: two line ends") << QByteArray("1,2\n\r3,4\n")
+                                           << QByteArrayList{"1: 1|2", "3: 3|4"};
+    QTest::newRow("all three line ends mixed")
+        << QByteArray("1,2\r3,4\r\n5,6\n7,8") << QByteArrayList{"1: 1|2", "2: 3|4", "3: 5|6", "4: 7|8"};
+    QTest::newRow("byte-order mark, lone CR")
+        << QByteArray("\xEF\xBB\xBF" "x;y\r1;2\r") << QByteArrayList{"2: 1|2"};
     QTest::newRow("empty input") << QByteArray() << QByteArrayList{};
+
+    // Encodings, decided line by line; fields come out as UTF-8.
+    QTest::newRow("UTF-8 kept") << QByteArray("\xE2\x80\x93" "12;\xC3\xA8\n")
+                                << QByteArrayList{"1: \xE2\x80\x93" "12|\xC3\xA8"};
+    QTest::newRow("Windows-1252 converted") << QByteArray("\x96" "12;\xE8;\x80\n")
+                                            << QByteArrayList{"1: \xE2\x80\x93" "12|\xC3\xA8|\xE2\x82\xAC"};
+    QTest::newRow("each line decides for itself")
+        << QByteArray("1,\xC3\xA0\n2,\xE0\n3,\xC3\xA0\r")
+        << QByteArrayList{"1: 1|\xC3\xA0", "2: 2|\xC3\xA0", "3: 3|\xC3\xA0"};
+    QTest::newRow("one bad byte makes the whole line Windows-1252")
+        << QByteArray("\xC3\xA8,\xE8\n") << QByteArrayList{"1: \xC3\x83\xC2\xA8|\xC3\xA8"};
+    QTest::newRow("sequence cut by the line end") << QByteArray("1,\xC3\n")
+                                                  << QByteArrayList{"1: 1|\xC3\x83"};
+    QTest::newRow("encoded surrogate is not UTF-8") << QByteArray("\xED\xA0\x80\n")
+                                                     << QByteArrayList{"1: \xC3\xAD\xC2\xA0\xE2\x82\xAC"};
+    QTest::newRow("overlong form is not UTF-8") << QByteArray("\xC0\xAF\n")
+                                                 << QByteArrayList{"1: \xC3\x80\xC2\xAF"};
+    QTest::newRow("byte-order mark, then a Windows-1252 line")
+        << QByteArray("\xEF\xBB\xBF" "1;\xE0\n") << QByteArrayList{"1: 1|\xC3\xA0"};
+    QTest::newRow("Windows-1252 header skipped")
+        << QByteArray("Et\xE0;Scolarit\xE0\n1;2\n") << QByteArrayList{"2: 1|2"};
 }
 
 void TestCaseReader::readCases()
@@ -141,6 +223,8 @@ void TestCaseReader::chunkingDoesNotMatter_data()
     QTest::newRow("mark, header, crlf, quotes")
         << QByteArray("\xEF\xBB\xBF\"a\";\"b\"\r\n\r\n\"1;5\";2\r\n3;\"4\"\"\"\r\n5;6");
     QTest::newRow("long lines") << QByteArray(300, '7') + ",1\n" + QByteArray(300, '8') + "\n";
+    // Every chunk size cuts some CR LF between its CR and its LF.
+    QTest::newRow("CR LF and lone CR") << QByteArray("1,2\r\n3,4\r5,6\r\n\r\n7,8\r\r9,0\r\n");
 }
 
 void TestCaseReader::chunkingDoesNotMatter()
@@ -158,6 +242,50 @@ void TestCaseReader::chunkingDoesNotMatter()
             reader.Feed(std::string_view(bytes).substr(pos, size), keep);
         reader.Finish(keep);
         QCOMPARE(Describe(cases), whole);
+    }
+}
+
+void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+// A case is delivered as soon as its line end arrives, whatever the line end:
+// the reader keeps at most one line, so a file of a million rows ending in CR
+// alone streams like any other instead of piling up as one line.
+void TestCaseReader::casesLeaveAsTheirLinesEnd()
+{
+    QFETCH(QByteArray, lineEnd);
+    std::vector<InputCase> cases;
+    batch::CaseReader reader;
+    const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    for (int i = 1; i <= 3; ++i) {
+        reader.Feed((QByteArray::number(i) + ",2" + lineEnd).toStdString(), keep);
+        QCOMPARE(cases.size(), std::size_t(i));
+        QCOMPARE(cases.back().line, i);
+    }
+    reader.Finish(keep);
+    QCOMPARE(cases.size(), std::size_t(3));
+}
+
+// Each case knows how far into the input its line ends (the progress line's
+// measure), across chunks and for every kind of line end.
+void TestCaseReader::lineEndOffsets()
+{
+    const std::string input = "a,b\r\n1,2\r\n\n3,4\r5,6\n7,8";
+    for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(5), input.size()}) {
+        std::vector<std::uint64_t> ends;
+        batch::CaseReader reader;
+        const batch::CaseReader::Sink keep = [&ends](const InputCase& c) { ends.push_back(c.end); };
+        for (std::size_t pos = 0; pos < input.size(); pos += size)
+            reader.Feed(std::string_view(input).substr(pos, size), keep);
+        reader.Finish(keep);
+        // A CR LF cut between chunks ends its line at the CR.
+        const std::uint64_t second = size == 1 ? 9 : 10;
+        QCOMPARE(ends, (std::vector<std::uint64_t>{second, 15, 19, 22}));
     }
 }
 

@@ -1,0 +1,90 @@
+#include "batch/case_block.h"
+
+#include <array>
+
+#include "batch/batch_output.h"
+#include "rules/report.h"
+#include "text/number_format.h"
+#include "rules/entry_captions.h"
+
+namespace batch {
+namespace {
+
+// A block closes at this many cases or this much estimated work, whichever
+// comes first: about a millisecond of work, a few hundred kilobytes of
+// report at most.
+constexpr std::size_t MaxCases = 256;
+constexpr std::size_t MaxCost = 2048;
+
+// Work units (about a microsecond each) of a case: reading and output, plus
+// the t distribution's series, one step per two degrees of freedom at about
+// ten nanoseconds a step.
+std::size_t CaseCost(const CaseOutcome& outcome, bool accepted)
+{
+    return 1 + (accepted ? static_cast<std::size_t>(outcome.inputs.sampleSize) / 200 : 0);
+}
+
+} // namespace
+
+void CaseBlock::Add(const InputCase& c, const CaseEvaluator& evaluator)
+{
+    if (size_ == cases_.size())
+        cases_.emplace_back();
+    Case& slot = cases_[size_++];
+    slot.line = c.line;
+    slot.fields = c.fields;
+    slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
+    cost_ += CaseCost(slot.outcome, slot.accepted);
+    inputEnd_ = c.end;
+}
+
+bool CaseBlock::Full() const { return size_ >= MaxCases || cost_ >= MaxCost; }
+
+void CaseBlock::Complete(const OutputFormat& format)
+{
+    ReportStream report(output_, true);
+    for (std::size_t k = 0; k < size_; ++k) {
+        Case& c = cases_[k];
+        if (c.accepted)
+            ComputeCase(c.outcome);
+        refused_ = refused_ || !c.outcome.computed;
+        if (!format.report) {
+            AppendCsvRow(output_, c.line, c.outcome);
+        } else if (c.outcome.computed) {
+            std::array<ReportEntry, 8> entries;
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                entries[i] = {EntryCaptions[i], c.fields[i], true};
+            AppendResultsReport(report, format.reportTitle, NoteCaption, {}, entries, c.outcome.result,
+                                format.decimalSeparator);
+        } else {
+            messages_.append(ProgramName);
+            messages_.append(": line ");
+            messages_.append(text::FormatInteger(c.line));
+            messages_.append(": ");
+            messages_.append(OneLine(c.outcome.warning));
+            messages_ += '\n';
+        }
+    }
+    firstLineEnd_ = report.FirstLineEnd();
+}
+
+std::string_view CaseBlock::Output(bool first) const
+{
+    std::string_view out = output_;
+    if (first && HasReport())
+        out.remove_prefix(firstLineEnd_);
+    return out;
+}
+
+void CaseBlock::Clear()
+{
+    size_ = 0;
+    cost_ = 0;
+    inputEnd_ = 0;
+    output_.clear();
+    messages_.clear();
+    firstLineEnd_ = std::string::npos;
+    refused_ = false;
+}
+
+} // namespace batch

@@ -1,0 +1,125 @@
+// The batch command's progress line on its own: its text, and how it is
+// drawn, kept clear of messages and wiped at the end.
+
+#include <QtTest>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "batch/progress_line.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// What was written to file so far.
+QByteArray Contents(std::FILE* file)
+{
+    std::fflush(file);
+    QByteArray bytes;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    std::fseek(file, 0, SEEK_END);
+    return bytes;
+}
+
+// Waits up to five seconds for file to hold more than `size` bytes.
+bool GrowsPast(std::FILE* file, qsizetype size)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (Contents(file).size() > size)
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestProgressLine : public QObject {
+    Q_OBJECT
+private slots:
+    void text_data();
+    void text();
+    void drawnClearedAndKeptClearOfMessages();
+    void shortRunShowsNothing();
+};
+
+void TestProgressLine::text_data()
+{
+    QTest::addColumn<long long>("cases");
+    QTest::addColumn<qulonglong>("bytesDone");
+    QTest::addColumn<qulonglong>("inputBytes");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("size unknown") << 1234LL << 5000ULL << 0ULL << 2.0
+                                  << QByteArray("nalf_it-batch: 1234 cases, 617/s");
+    QTest::newRow("nothing done yet") << 0LL << 0ULL << 1000ULL << 0.0
+                                      << QByteArray("nalf_it-batch: 0 cases");
+    QTest::newRow("one case") << 1LL << 10ULL << 0ULL << 4.0 << QByteArray("nalf_it-batch: 1 case, 0/s");
+    QTest::newRow("a quarter of the file") << 2500LL << 25000ULL << 100000ULL << 5.0
+                                           << QByteArray("nalf_it-batch: 2500 of about 10000 cases, 500/s, 0:15 left");
+    QTest::newRow("hours left") << 1000LL << 1000ULL << 3600000ULL << 2.0
+                                << QByteArray("nalf_it-batch: 1000 of about 3600000 cases, 500/s, 1:59:58 left");
+    QTest::newRow("all read") << 500LL << 8000ULL << 8000ULL << 10.0
+                              << QByteArray("nalf_it-batch: 500 of about 500 cases, 50/s");
+}
+
+void TestProgressLine::text()
+{
+    QFETCH(long long, cases);
+    QFETCH(qulonglong, bytesDone);
+    QFETCH(qulonglong, inputBytes);
+    QFETCH(double, seconds);
+    QFETCH(QByteArray, text);
+    QCOMPARE(QByteArray::fromStdString(batch::ProgressText(cases, bytesDone, inputBytes, seconds)), text);
+}
+
+// Each redraw starts with a carriage return and fits the terminal's width; a
+// message first wipes the line; Stop leaves the line blank.
+void TestProgressLine::drawnClearedAndKeptClearOfMessages()
+{
+    std::FILE* file = std::tmpfile();
+    QVERIFY(file);
+    const QByteArray message = "nalf_it-batch: line 2: refused\n";
+    {
+        batch::ProgressLine line(file, 30, 100000, 0ms, 20ms);
+        line.Advance(2500, 25000);
+        QVERIFY(GrowsPast(file, 0));
+        line.Message(message.toStdString());
+        QVERIFY(GrowsPast(file, Contents(file).size()));
+        line.Stop();
+    }
+    const QByteArray bytes = Contents(file);
+    std::fclose(file);
+
+    QVERIFY2(bytes.startsWith("\rnalf_it-batch: 2500 of about"), bytes.constData());
+    const qsizetype at = bytes.indexOf(message);
+    QVERIFY(at > 0);
+    QVERIFY(bytes.left(at).endsWith("\r" + QByteArray(29, ' ') + "\r"));
+    QVERIFY(bytes.endsWith("\r" + QByteArray(29, ' ') + "\r"));
+    QVERIFY(!bytes.mid(at + message.size()).contains('\n'));
+    for (const QByteArray& drawn : bytes.mid(at + message.size()).split('\r'))
+        QVERIFY(drawn.size() <= 29);
+}
+
+// A run that ends before the line is due writes nothing at all.
+void TestProgressLine::shortRunShowsNothing()
+{
+    std::FILE* file = std::tmpfile();
+    QVERIFY(file);
+    {
+        batch::ProgressLine line(file, 80, 0, 10s);
+        line.Advance(10, 100);
+    }
+    QCOMPARE(Contents(file), QByteArray());
+    std::fclose(file);
+}
+
+QTEST_APPLESS_MAIN(TestProgressLine)
+#include "tst_progress_line.moc"
