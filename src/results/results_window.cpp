@@ -63,6 +63,14 @@ private:
 
 namespace {
 
+// The text area's own line breaks (between blocks, and within one) as '\n'.
+QString WithLineFeeds(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 void Name(QWidget* widget, const QString& name, const QString& accessibleName)
 {
     widget->setObjectName(name);
@@ -231,10 +239,7 @@ void TfrmTemplateResults::closeEvent(QCloseEvent* event)
 QString TfrmTemplateResults::PlainText() const
 {
     // toRawText, unlike toPlainText, keeps non-breaking spaces as they are.
-    QString text = memoResults->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
+    return WithLineFeeds(memoResults->document()->toRawText());
 }
 
 void TfrmTemplateResults::cmdSaveOutputClick()
@@ -307,8 +312,5 @@ void TfrmTemplateResults::mnuPrintSelectionClick()
                                     platform::DialogButtons::Ok);
         return;
     }
-    QString selected = cursor.selectedText();
-    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    selected.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    PrintWithMemoFont(selected);
+    PrintWithMemoFont(WithLineFeeds(cursor.selectedText()));
 }

@@ -6,6 +6,7 @@
 
 #include "rules/program_strings.h"
 #include "platform/file_system.h"
+#include "text/characters.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
 
@@ -15,9 +16,10 @@ constexpr char EndOfFileMark = 26;
 constexpr std::size_t MaxNumberLength = 64;
 constexpr int BadNumberCode = 106;
 
+// Numbers are separated by runs of codes 0 to 32.
 bool IsSeparator(char c)
 {
-    return static_cast<unsigned char>(c) <= 32;
+    return text::IsBlankOrControl(c);
 }
 
 bool IsDigit(char c)

@@ -1,5 +1,6 @@
 #include "rules/report.h"
 
+#include "text/characters.h"
 #include "text/number_format.h"
 
 void StringReportTarget::AppendLine(const std::string& line)
@@ -14,12 +15,11 @@ void StringReportTarget::AppendLine(const std::string& line)
 
 std::string FormatInputLine(const std::string& caption, const std::string& entryText)
 {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     std::size_t begin = 0;
     std::size_t end = caption.size();
-    while (begin < end && isBlank(caption[begin]))
+    while (begin < end && text::IsBlankOrControl(caption[begin]))
         ++begin;
-    while (end > begin && isBlank(caption[end - 1]))
+    while (end > begin && text::IsBlankOrControl(caption[end - 1]))
         --end;
     const std::string trimmed = caption.substr(begin, end - begin);
 
