@@ -24,8 +24,7 @@ done
 ((${#targets[@]})) || targets=($(ls fuzz/corpus))
 
 if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DNALF_FUZZ=ON >/dev/null
+  cmake --preset fuzz -B "$dir" >/dev/null
 fi
 cmake --build "$dir" --target nalf_fuzzers -- --quiet
 

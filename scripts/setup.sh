@@ -35,6 +35,6 @@ if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
 fi
 
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset default >/dev/null
 fi
-cmake --build build -- --quiet
+cmake --build --preset default -- --quiet

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-ctest --test-dir build --output-on-failure -j2
+ctest --preset default
 # Then the same tests under AddressSanitizer and UBSan (build-asan/), and each
 # fuzz target for a short while (build-fuzz/).
 bash scripts/sanitize.sh
