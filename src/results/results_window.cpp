@@ -3,6 +3,8 @@
 #include "rules/results_file.h"
 
 #include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -242,6 +244,19 @@ QString TfrmTemplateResults::PlainText() const
     return WithLineFeeds(memoResults->document()->toRawText());
 }
 
+void TfrmTemplateResults::EnableCompletion(bool enable)
+{
+    for (QCompleter* completer : SaveDialog1->findChildren<QCompleter*>()) {
+        if (!enable) {
+            completer->popup()->hide();
+            completionModels_[completer] = completer->model();
+            completer->setModel(nullptr);  // the model belongs to the dialog
+        } else if (const auto saved = completionModels_.find(completer); saved != completionModels_.end()) {
+            completer->setModel(saved->second);
+        }
+    }
+}
+
 void TfrmTemplateResults::cmdSaveOutputClick()
 {
     if (!SaveDialog1) {
@@ -254,6 +269,12 @@ void TfrmTemplateResults::cmdSaveOutputClick()
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
         SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
         SaveDialog1->setSizeGripEnabled(true);
+        // The file name's completion list is a window of its own, and the
+        // dialog's file model may finish listing a folder after the dialog
+        // has closed: the list would then open by itself over this window
+        // and take the next click. Completion works only while the dialog
+        // is open.
+        connect(SaveDialog1, &QDialog::finished, this, [this] { EnableCompletion(false); });
     }
     // The folder of this run's last save, else the current folder: nothing
     // carries over from earlier runs.
@@ -264,6 +285,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
         SaveDialog1->setDirectory(QFileInfo(savePath_).absolutePath());
         SaveDialog1->selectFile(savePath_);
     }
+    EnableCompletion(true);
     if (!execSaveDialog(*SaveDialog1))
         return;
     const QStringList chosen = SaveDialog1->selectedFiles();

@@ -7,14 +7,18 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <map>
 
 #include "platform/qt_file_icons.h"
 #include "rules/report.h"
 
+class QAbstractItemModel;
 class QAction;
+class QCompleter;
 class QFileDialog;
 class QFont;
 class QFrame;
@@ -80,6 +84,9 @@ private:
     QString savePath_;  // the file chosen at the last save, proposed next time
     QElapsedTimer shownAt_;  // buttons ignore presses for a double-click interval
     platform::PlainFileIconProvider fileIcons_;
+    // The save dialog's file name completion, taken away while it is closed.
+    void EnableCompletion(bool enable);
+    std::map<QCompleter*, QPointer<QAbstractItemModel>> completionModels_;
 
     // The text as it is saved and printed: lines broken by '\n'.
     QString PlainText() const;

@@ -1,7 +1,7 @@
 // "Calcola": the entry checks and where they stop, the data file, the switch
 // to the results window and the report it receives.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // from the data file, the results window hidden, the focus placed when the
 // worksheet is shown; and the ways out of the program.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,11 @@
 // its output bytes. Each run sets the child's locale itself, so the expected
 // separators do not depend on the environment the test runs in.
 
-#include <QtTest>
+#include <QTest>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringDecoder>
 
 #include <fcntl.h>
 #include <poll.h>

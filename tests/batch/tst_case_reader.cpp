@@ -1,7 +1,7 @@
 // The batch input reader on its own: fields, separator, header, line ends,
 // and the same cases however the bytes are chunked.
 
-#include <QtTest>
+#include <QTest>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // they went in, however long each takes, with no more in flight than the
 // window allows and no more tasks at once than threads.
 
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,8 @@
 // The batch command's progress line on its own: its text, and how it is
 // drawn, kept clear of messages and wiped at the end.
 
-#include <QtTest>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -98,10 +99,13 @@ void TestProgressLine::drawnClearedAndKeptClearOfMessages()
     const QByteArray bytes = Contents(file);
     std::fclose(file);
 
-    QVERIFY2(bytes.startsWith("\rnalf_it-batch: 2500 of about"), bytes.constData());
+    // The first redraw may come before Advance: a later one shows the count.
+    QVERIFY2(bytes.startsWith("\rnalf_it-batch: "), bytes.constData());
+    QVERIFY2(bytes.contains("\rnalf_it-batch: 2500 of about"), bytes.constData());
     const qsizetype at = bytes.indexOf(message);
     QVERIFY(at > 0);
-    QVERIFY(bytes.left(at).endsWith("\r" + QByteArray(29, ' ') + "\r"));
+    // Wiped as wide as whatever was drawn last before it.
+    QVERIFY(QRegularExpression(QStringLiteral("\r +\r$")).match(QString::fromLatin1(bytes.left(at))).hasMatch());
     QVERIFY(bytes.endsWith("\r" + QByteArray(29, ' ') + "\r"));
     QVERIFY(!bytes.mid(at + message.size()).contains('\n'));
     for (const QByteArray& drawn : bytes.mid(at + message.size()).split('\r'))

@@ -730,6 +730,7 @@ bool ClickResults(const Desktop& desktop, const QString& results, QPoint at)
 bool SaveResults(const Desktop& desktop, const QString& results, const QString& path,
                  QString* error)
 {
+    const QStringList before = desktop.AllVisibleWindows();
     if (!ClickResults(desktop, results, kSalvaOutput)) {
         *error = QStringLiteral("cannot click \"Salva l'Output\"");
         return false;
@@ -749,6 +750,18 @@ bool SaveResults(const Desktop& desktop, const QString& results, const QString& 
     }
     if (!desktop.WaitUntilHidden(kSaveDialogTitle)) {
         *error = QStringLiteral("the save dialog stays open after Enter");
+        return false;
+    }
+    // The file name's completion list is a window of its own, which may
+    // outlive the dialog by a moment; a click while it is open only closes it.
+    const auto onlyBefore = [&] {
+        for (const QString& window : desktop.AllVisibleWindows())
+            if (!before.contains(window))
+                return false;
+        return true;
+    };
+    if (!WaitFor(onlyBefore, 3000)) {
+        *error = QStringLiteral("a window of the save dialog stays open after it closed");
         return false;
     }
     return true;

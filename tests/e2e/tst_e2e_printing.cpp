@@ -2,7 +2,7 @@
 // CUPS scheduler whose PDF queue turns each job into a file, read back with
 // pdftotext. Also what happens when there is no default printer at all.
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

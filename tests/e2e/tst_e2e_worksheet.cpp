@@ -3,7 +3,7 @@
 // back to the worksheet and out of the program; then a second start in the
 // same directory, which finds the control figures of the first.
 
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 
 #include <QSettings>
 #include <QStyle>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/qt_application.h"
 

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include <QtTest>
+#include <QTest>
 
 #include "platform/io_error.h"
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QtTest>
+#include <QTest>
 
 #include "platform/qt_controls.h"
 #include "support/control_fit.h"

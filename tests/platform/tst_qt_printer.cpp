@@ -1,7 +1,7 @@
 // The printed layout of the results text on a real paged device (a PDF file):
 // line breaks, long lines continued on the next line, new pages.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QFile>
 #include <QFont>

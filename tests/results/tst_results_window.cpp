@@ -1,7 +1,7 @@
 // The results window: the text target the report builder writes to, saving,
 // printing, clearing, going back to the worksheet, and the window's frame.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QClipboard>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The entries' character filter and six-character cut, without a window.
 
-#include <QtTest>
+#include <QTest>
 
 #include "support/recording_ui.h"
 #include "rules/entry_keys.h"

@@ -1,7 +1,7 @@
 // Reading entry texts digit by digit, the range checks, their warnings and
 // the error flag.
 
-#include <QtTest>
+#include <QTest>
 
 #include <bit>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The report of one computation as appended to the results text.
 
-#include <QtTest>
+#include <QTest>
 
 #include <array>
 #include <string>

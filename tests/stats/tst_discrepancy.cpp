@@ -1,7 +1,7 @@
 // The discrepancy test on worked examples: odd and even df, equal and swapped
 // scores, the smallest and large samples, correlations near -1 and 1.
 
-#include <QtTest>
+#include <QTest>
 
 #include <bit>
 #include <charconv>

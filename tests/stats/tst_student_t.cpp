@@ -1,7 +1,7 @@
 // The t distribution function: published values, exact points, and agreement
 // with an independent implementation (Boost.Math) over a grid of df and t.
 
-#include <QtTest>
+#include <QTest>
 
 #include <cmath>
 #include <limits>

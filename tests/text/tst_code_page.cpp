@@ -1,6 +1,6 @@
 // Conversion between the UTF-8 text in memory and Windows-1252 files.
 
-#include <QtTest>
+#include <QTest>
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The report and restored-entry number formats: rounding, signs, notation
 // switch points and the decimal separator.
 
-#include <QtTest>
+#include <QTest>
 
 #include <climits>
 #include <cmath>

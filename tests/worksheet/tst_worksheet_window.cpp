@@ -1,7 +1,7 @@
 // The worksheet window: layout, the entries' key filter and length rule,
 // focus and selection, the note field and the clear command.
 
-#include <QtTest>
+#include <QTest>
 
 #include <QApplication>
 #include <QClipboard>
