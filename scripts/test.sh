@@ -2,7 +2,7 @@
 # Sets up and builds the program, then runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 ctest --test-dir build --output-on-failure -j2
 # Then the same tests under AddressSanitizer and UBSan (build-asan/), and each
 # fuzz target for a short while (build-fuzz/).
