@@ -6,6 +6,10 @@
 # CPack writes a Debian package (installed under /usr) and a portable .tar.gz
 # with the same tree below one folder: its bin/ is the programs' own folder,
 # where NALF_it keeps its data file.
+#
+# Windows and macOS: the programs plus, through Qt's deployment script, the Qt
+# libraries and plugins they load, so that the install folder runs on a
+# machine without Qt; CPack makes a .zip of it.
 
 include(GNUInstallDirs)
 
@@ -18,8 +22,32 @@ set(NALF_PACKAGE_MAINTAINER "The NALF_it developers <nalf-it@example.org>" CACHE
 set(_nalf_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_nalf_gen ${PROJECT_BINARY_DIR}/packaging)
 
+# No console window on Windows; an application bundle on macOS.
+set_target_properties(nalf_it PROPERTIES WIN32_EXECUTABLE ON MACOSX_BUNDLE ON)
+
 install(TARGETS nalf_it nalf_it-batch
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  BUNDLE DESTINATION .)
+
+if(WIN32 OR APPLE)
+  # The batch command sits beside the window program and uses a subset of the
+  # Qt libraries deployed for it.
+  unset(_nalf_deploy)
+  if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
+    qt_generate_deploy_app_script(TARGET nalf_it OUTPUT_SCRIPT _nalf_deploy
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.3)
+    qt_generate_deploy_app_script(TARGET nalf_it FILENAME_VARIABLE _nalf_deploy
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  else()
+    message(WARNING "Qt ${Qt6_VERSION} has no deployment script: run windeployqt or "
+      "macdeployqt on the install folder before copying it to a machine without Qt")
+  endif()
+  if(_nalf_deploy)
+    install(SCRIPT ${_nalf_deploy})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+endif()
 
 if(UNIX AND NOT APPLE)
   set(_nalf_share ${CMAKE_INSTALL_DATADIR})
@@ -115,7 +143,11 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _nalf_system)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${_nalf_system})
 
-set(CPACK_GENERATOR DEB TGZ)
+if(WIN32 OR APPLE)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
 
 set(CPACK_DEBIAN_PACKAGE_NAME ${NALF_DEB_PACKAGE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
