@@ -1,40 +1,95 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (only what is missing), then
-# configures and builds into build/. Quiet when everything is in place.
+# Installs what is missing, then configures and builds into build/. Quiet when
+# everything is in place.
+#   bash scripts/setup.sh            what building and running the program need;
+#                                    builds the two programs
+#   bash scripts/setup.sh --test     also what the tests and the package checks
+#                                    need; builds everything
+#   bash scripts/setup.sh --package  what building the packages needs; builds
+#                                    nothing (scripts/package.sh has its own build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(
-  cmake ninja-build g++ qt6-base-dev libgl-dev   # build
-  libxcb1-dev fonts-liberation                  # window manager hints; the UI and report faces
+mode=run
+case "${1:-}" in
+  '') ;;
+  --test) mode=test ;;
+  --package) mode=package ;;
+  *) echo "usage: bash scripts/setup.sh [--test | --package]" >&2; exit 2 ;;
+esac
+
+run_packages=(
+  cmake ninja-build g++ qt6-base-dev libgl-dev  # build
+  libxcb1-dev                                  # window manager hints
+  fonts-liberation                             # the faces the windows and reports are drawn in
+)
+package_packages=(
+  dpkg-dev file         # the package's dependencies, read from the binaries
+  librsvg2-bin          # the icon's PNG sizes
+)
+test_packages=(
   libboost-math-dev                             # reference t distribution in tests
   libbenchmark-dev                              # bench/ (not run by the tests)
   xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
   clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
+  lintian desktop-file-utils appstream          # package checks
 )
+
+packages=("${run_packages[@]}")
+case "$mode" in
+  package) packages+=("${package_packages[@]}") ;;
+  test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+esac
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The tests run a second time under an Italian locale (comma separator).
-if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo localedef -i it_IT -f UTF-8 it_IT.UTF-8
+# The tests run a second time under an Italian locale (comma separator). It is
+# listed in /etc/locale.gen, so that a later locale-gen keeps it.
+if [ "$mode" = test ]; then
+  if ! grep -qx 'it_IT\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    if grep -qx '# *it_IT\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i 's/^# *\(it_IT\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+    else
+      echo 'it_IT.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen >/dev/null
+  fi
+  # Ubuntu's locale-gen takes the locale's name; Debian's ignores it.
+  if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
+    $sudo locale-gen it_IT.UTF-8 >/dev/null
+  fi
+  if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
+    echo "setup: locale-gen did not make it_IT.UTF-8" >&2
+    exit 1
+  fi
 fi
 
+[ "$mode" = package ] && exit 0
+
 if [ ! -f build/build.ninja ]; then
-  cmake --preset default >/dev/null
+  testing=OFF
+  [ "$mode" = test ] && testing=ON
+  cmake --preset default -DBUILD_TESTING=$testing >/dev/null
+elif [ "$mode" = test ] && grep -qx 'BUILD_TESTING:BOOL=OFF' build/CMakeCache.txt; then
+  cmake build -DBUILD_TESTING=ON >/dev/null
 fi
-cmake --build --preset default -- --quiet
+if [ "$mode" = test ]; then
+  cmake --build build -- --quiet
+else
+  # Ninja says "no work to do" for named targets even when quiet.
+  cmake --build build --target nalf_it nalf_it-batch -- --quiet |
+    { grep -vx 'ninja: no work to do\.' || true; }
+fi

@@ -2,9 +2,11 @@
 # Sets up and builds the program, then runs every test through ctest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --test
 ctest --preset default
 # Then the same tests under AddressSanitizer and UBSan (build-asan/), and each
 # fuzz target for a short while (build-fuzz/).
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${NALF_FUZZ_SECONDS:-10}"
+# Last, the Debian package and the portable archive (build-release/, dist/).
+bash scripts/check-package.sh

@@ -1,0 +1,162 @@
+# Installation and packages (scripts/package.sh).
+#
+# Linux: both programs in bin/, the desktop entry, the icon (SVG, plus PNG
+# sizes when rsvg-convert is there), the AppStream metadata, the manual pages,
+# and the licence and changelog in Debian's form under share/doc/nalf-it/.
+# CPack writes a Debian package (installed under /usr) and a portable .tar.gz
+# with the same tree below one folder: its bin/ is the programs' own folder,
+# where NALF_it keeps its data file.
+#
+# Windows and macOS: the programs plus, through Qt's deployment script, the Qt
+# libraries and plugins they load, so that the install folder runs on a
+# machine without Qt; CPack makes a .zip of it.
+
+include(GNUInstallDirs)
+
+# One application id names the desktop entry, the icon and the metadata.
+set(NALF_APP_ID io.github.nalf_it.NALF_it)
+# Debian package names take no underscore.
+set(NALF_DEB_PACKAGE nalf-it)
+set(NALF_PACKAGE_MAINTAINER "The NALF_it developers <nalf-it@example.org>" CACHE STRING
+  "Maintainer of the Debian package, as \"Name <address>\"")
+set(_nalf_pkg ${PROJECT_SOURCE_DIR}/packaging)
+set(_nalf_gen ${PROJECT_BINARY_DIR}/packaging)
+
+# No console window on Windows; an application bundle on macOS.
+set_target_properties(nalf_it PROPERTIES WIN32_EXECUTABLE ON MACOSX_BUNDLE ON)
+
+install(TARGETS nalf_it nalf_it-batch
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  BUNDLE DESTINATION .)
+
+if(WIN32 OR APPLE)
+  # The batch command sits beside the window program and uses a subset of the
+  # Qt libraries deployed for it.
+  unset(_nalf_deploy)
+  if(Qt6_VERSION VERSION_GREATER_EQUAL 6.5)
+    qt_generate_deploy_app_script(TARGET nalf_it OUTPUT_SCRIPT _nalf_deploy
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  elseif(Qt6_VERSION VERSION_GREATER_EQUAL 6.3)
+    qt_generate_deploy_app_script(TARGET nalf_it FILENAME_VARIABLE _nalf_deploy
+      NO_UNSUPPORTED_PLATFORM_ERROR)
+  else()
+    message(WARNING "Qt ${Qt6_VERSION} has no deployment script: run windeployqt or "
+      "macdeployqt on the install folder before copying it to a machine without Qt")
+  endif()
+  if(_nalf_deploy)
+    install(SCRIPT ${_nalf_deploy})
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+endif()
+
+if(UNIX AND NOT APPLE)
+  set(_nalf_share ${CMAKE_INSTALL_DATADIR})
+  set(_nalf_doc ${_nalf_share}/doc/${NALF_DEB_PACKAGE})
+  install(FILES ${_nalf_pkg}/${NALF_APP_ID}.desktop DESTINATION ${_nalf_share}/applications)
+  install(FILES ${_nalf_pkg}/${NALF_APP_ID}.metainfo.xml DESTINATION ${_nalf_share}/metainfo)
+  set(_nalf_svg ${_nalf_pkg}/${NALF_APP_ID}.svg)
+  install(FILES ${_nalf_svg} DESTINATION ${_nalf_share}/icons/hicolor/scalable/apps)
+
+  # Built with everything else: the PNG icons and the compressed manual pages
+  # and changelog.
+  set(_nalf_built)
+  find_program(NALF_RSVG_CONVERT rsvg-convert)
+  if(NALF_RSVG_CONVERT)
+    foreach(size 16 22 24 32 48 64 128 256)
+      set(_dir ${_nalf_gen}/icons/${size}x${size})
+      set(_png ${_dir}/${NALF_APP_ID}.png)
+      add_custom_command(OUTPUT ${_png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+        COMMAND ${NALF_RSVG_CONVERT} -w ${size} -h ${size} -o ${_png} ${_nalf_svg}
+        DEPENDS ${_nalf_svg}
+        COMMENT "Rendering the ${size}x${size} icon"
+        VERBATIM)
+      list(APPEND _nalf_built ${_png})
+      install(FILES ${_png} DESTINATION ${_nalf_share}/icons/hicolor/${size}x${size}/apps)
+    endforeach()
+  else()
+    message(STATUS "rsvg-convert not found (package librsvg2-bin): "
+      "only the scalable icon is installed")
+  endif()
+
+  # gzip -9n: the best compression and no name or time in the header, so the
+  # same text always makes the same file.
+  find_program(NALF_GZIP gzip REQUIRED)
+  function(_nalf_gzip source output)
+    get_filename_component(_name ${output} NAME_WLE)
+    set(_copy ${_nalf_gen}/gz/${_name})
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy ${source} ${_copy}
+      COMMAND ${NALF_GZIP} -9nf ${_copy}
+      DEPENDS ${source}
+      VERBATIM)
+  endfunction()
+  foreach(page NALF_it.1 nalf_it-batch.1)
+    _nalf_gzip(${_nalf_pkg}/${page} ${_nalf_gen}/gz/${page}.gz)
+    list(APPEND _nalf_built ${_nalf_gen}/gz/${page}.gz)
+    install(FILES ${_nalf_gen}/gz/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
+  _nalf_gzip(${_nalf_pkg}/changelog ${_nalf_gen}/gz/changelog.gz)
+  list(APPEND _nalf_built ${_nalf_gen}/gz/changelog.gz)
+  install(FILES ${_nalf_gen}/gz/changelog.gz DESTINATION ${_nalf_doc})
+  file(MAKE_DIRECTORY ${_nalf_gen}/gz)
+  add_custom_target(nalf_package_files ALL DEPENDS ${_nalf_built})
+
+  # The licence in Debian's copyright format: the notice from LICENSE, then
+  # its permission text with each line indented by one space and "." for an
+  # empty line.
+  file(READ ${PROJECT_SOURCE_DIR}/LICENSE _license)
+  string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _match "${_license}")
+  set(NALF_COPYRIGHT "${CMAKE_MATCH_1}")
+  string(FIND "${_license}" "Permission is hereby granted" _start)
+  if(NOT NALF_COPYRIGHT OR _start LESS 0)
+    message(FATAL_ERROR "LICENSE has no copyright line or no MIT permission text")
+  endif()
+  string(SUBSTRING "${_license}" ${_start} -1 _license)
+  string(STRIP "${_license}" _license)
+  string(REPLACE "\n" "\n " _license " ${_license}")
+  string(REGEX REPLACE "\n [ ]*\n" "\n .\n" NALF_LICENSE_TEXT "${_license}")
+  configure_file(${_nalf_pkg}/copyright.in ${_nalf_gen}/copyright @ONLY)
+  install(FILES ${_nalf_gen}/copyright DESTINATION ${_nalf_doc})
+endif()
+
+# --- CPack -------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "The NALF_it developers")
+set(CPACK_PACKAGE_CONTACT "${NALF_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-case discrepancy test for neuropsychology")
+set(CPACK_PACKAGE_DESCRIPTION
+  "NALF_it is for clinical neuropsychologists who test a single patient against
+a control sample. Given the control sample's means and standard deviations on
+two tasks X and Y, their correlation, the sample size and the patient's two
+scores, it tells whether the gap between the patient's two standardized scores
+is abnormal: z-scores, t with n - 1 degrees of freedom, two- and one-tailed
+probabilities, and the percentage of controls expected to show a larger gap.
+The interface is in Italian. The command nalf_it-batch runs the same test on
+every case of a CSV file.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _nalf_system)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${_nalf_system})
+
+if(WIN32 OR APPLE)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
+
+set(CPACK_DEBIAN_PACKAGE_NAME ${NALF_DEB_PACKAGE})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NALF_PACKAGE_MAINTAINER}")
+# The libraries come from the binaries; the fonts the windows and the reports
+# are drawn in are loaded by name, so they are named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+
+include(CPack)

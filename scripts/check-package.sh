@@ -1,0 +1,248 @@
+#!/usr/bin/env bash
+# Builds the packages (scripts/package.sh) and checks them as a user would meet
+# them: the Debian package passes lintian, desktop-file-validate and
+# appstreamcli, apt can resolve its dependencies, and its programs, unpacked
+# into a scratch root, start and compute on a private X server; the portable
+# archive, unpacked into a scratch folder, does the same.
+# Needs what `bash scripts/setup.sh --test` installs. Ends with
+# "packages: N passed, M failed" and fails when any check did.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/package.sh || { echo "packages: 0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+tmp=$(mktemp -d)
+xvfb_pid=
+app_pid=
+# Ends the NALF_it this script started last, if it is still running.
+stop_app() {
+  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }
+  app_pid=
+}
+cleanup() {
+  stop_app
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# check NAME COMMAND...: runs the command, counts it, shows its output on failure.
+check() {
+  local name=$1
+  shift
+  if "$@" >"$tmp/out" 2>&1; then
+    echo "ok    $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL  $name"
+    sed 's/^/      /' "$tmp/out" | tail -40
+    failed=$((failed + 1))
+  fi
+}
+
+debs=(dist/nalf-it_*.deb)
+tgzs=(dist/NALF_it-*.tar.gz)
+deb=${debs[0]}
+tgz=${tgzs[0]}
+app_id=io.github.nalf_it.NALF_it
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+
+one_of_each() {
+  [ ${#debs[@]} -eq 1 ] && [ -f "$deb" ] && [ ${#tgzs[@]} -eq 1 ] && [ -f "$tgz" ] ||
+    { echo "expected one .deb and one .tar.gz in dist/: ${debs[*]} ${tgzs[*]}"; return 1; }
+}
+check "dist/ holds one .deb and one .tar.gz" one_of_each
+
+same_version() {
+  local project deb_version changelog release
+  project=$(sed -n 's/^project(NALF_it VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  deb_version=$(dpkg-deb -f "$deb" Version)
+  changelog=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+  release=$(grep -m1 -o '<release version="[^"]*"' packaging/$app_id.metainfo.xml | cut -d'"' -f2)
+  echo "CMakeLists.txt $project, package $deb_version, changelog $changelog, metainfo $release"
+  [ -n "$project" ] && [ "$deb_version" = "$project" ] && [ "$changelog" = "$project" ] &&
+    [ "$release" = "$project" ]
+}
+check "one version in CMakeLists.txt, the package, its changelog and metainfo" same_version
+
+has_files() {
+  local missing=0 f
+  for f in usr/bin/NALF_it usr/bin/nalf_it-batch \
+    usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/$app_id.svg \
+    usr/share/man/man1/NALF_it.1.gz usr/share/man/man1/nalf_it-batch.1.gz \
+    usr/share/doc/nalf-it/copyright usr/share/doc/nalf-it/changelog.gz; do
+    [ -f "$root/$f" ] || { echo "missing: /$f"; missing=1; }
+  done
+  for size in 16 22 24 32 48 64 128 256; do
+    f=usr/share/icons/hicolor/${size}x$size/apps/$app_id.png
+    if [ ! -f "$root/$f" ]; then
+      echo "missing: /$f"
+      missing=1
+    elif ! file "$root/$f" | grep -q "PNG image data, $size x $size,"; then
+      file "$root/$f"
+      missing=1
+    fi
+  done
+  return $missing
+}
+check "the package has both programs, the desktop files, icons, manuals and licence" has_files
+
+depends_on_fonts() {
+  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -Eq '(^|, )fonts-liberation(,|$)' &&
+    dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6'
+}
+check "it depends on fonts-liberation and on the Qt libraries it links" depends_on_fonts
+
+check "desktop-file-validate" desktop-file-validate "$root/usr/share/applications/$app_id.desktop"
+check "appstreamcli validate" appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml"
+
+# The desktop entry starts a program of the package and shows its icon; the
+# metadata names the entry.
+entry_consistent() {
+  local desktop=$root/usr/share/applications/$app_id.desktop exec icon
+  exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
+  icon=$(sed -n 's/^Icon=//p' "$desktop")
+  [ -x "$root/usr/bin/$exec" ] || { echo "Exec=$exec is not in /usr/bin"; return 1; }
+  [ "$icon" = "$app_id" ] || { echo "Icon=$icon is not $app_id"; return 1; }
+  grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" \
+    "$root/usr/share/metainfo/$app_id.metainfo.xml" || { echo "metainfo launches no $app_id.desktop"; return 1; }
+  grep -q "<id>$app_id</id>" "$root/usr/share/metainfo/$app_id.metainfo.xml"
+}
+check "desktop entry, icon and metadata name one another" entry_consistent
+
+# /usr/share/doc/nalf-it/copyright carries LICENSE's permission text word for word.
+copyright_matches() {
+  local copyright=$root/usr/share/doc/nalf-it/copyright
+  grep -qx 'License: Expat' "$copyright" &&
+    grep -qxF "Copyright: $(sed -n 's/^Copyright (c) //p' LICENSE)" "$copyright" &&
+    diff <(sed -n '/^License: Expat/,$p' "$copyright" | tail -n +2 | sed 's/^ //; s/^\.$//') \
+      <(sed -n '/^Permission is hereby granted/,$p' LICENSE)
+}
+check "the copyright file holds LICENSE in Debian's form" copyright_matches
+
+check "lintian reports no error" lintian --fail-on error "$deb"
+check "apt resolves the package's dependencies" apt-get install --simulate -qq "./$deb"
+
+# --- The programs -------------------------------------------------------------
+# The worksheet's first case: t = 2.598 with 19 df, p 0.01766 and 0.00883,
+# 0.883074% of controls with a larger gap.
+sample='mean_x,sd_x,mean_y,sd_y,r,n,x,y\n100,15,50,10,0.6,20,70,55\n'
+
+computes_sample() {
+  local batch=$1 out
+  out=$(printf "$sample" | "$batch") || { echo "exit status $?"; return 1; }
+  echo "$out"
+  echo "$out" | awk -F, '
+    NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    NR == 2 {
+      got = sprintf("%s %.3f %.3f %.3f %d %.5f %.5f %.6f", $col["line"], $col["z_x"], $col["z_y"],
+                    $col["t"], $col["df"], $col["p_two_tailed"], $col["p_one_tailed"],
+                    $col["percent_larger"])
+      want = "2 -2.000 0.500 2.598 19 0.01766 0.00883 0.883074"
+      if (got != want) { print "got  " got; print "want " want; exit 1 }
+      ok = 1
+    }
+    END { exit !(ok && NR == 2) }'
+}
+check "the package's nalf_it-batch computes the sample case" computes_sample "$root/usr/bin/nalf_it-batch"
+
+# The packaged binaries are built apart from the tested ones: when build/ has
+# the batch command (the test command has just built it), both must agree to
+# the last digit, refusals included.
+agrees_with_build() {
+  local cases=$tmp/cases.csv
+  printf '%s\n' 100,15,50,10,0.6,20,70,55 "0.001,1e-3,12345.678,999,-0.95,3,7,-7" \
+    "50,10,50,10,0.99,1000000,80,20" "1,2,3,4,0.5,10,5,6" "100,15,50,10,1.5,20,70,55" \
+    "100,0,50,10,0.6,20,70,55" "abc,15,50,10,0.6,20,70,55" "100;15" >"$cases"
+  diff <("build/src/nalf_it-batch" "$cases") <("$root/usr/bin/nalf_it-batch" "$cases")
+}
+if [ -x build/src/nalf_it-batch ]; then
+  check "the package's nalf_it-batch agrees with build/'s" agrees_with_build
+fi
+
+# A private X server for the windows; -displayfd picks a free display.
+: >"$tmp/display"
+Xvfb -displayfd 3 -nolisten tcp -noreset -dpi 96 -screen 0 1280x1024x24 3>"$tmp/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 150); do
+  [ -s "$tmp/display" ] && break
+  sleep 0.1
+done
+display=:$(head -n1 "$tmp/display")
+
+x() { DISPLAY=$display xdotool "$@"; }
+# The window titled exactly $1 once it is on the screen, within 15 seconds.
+wait_window() {
+  local pattern=^${1//./\\.}\$ w
+  for _ in $(seq 75); do
+    w=$(x search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+
+# Starts NALF_it from $1 as a user would (a clean environment, a home of its
+# own, another working folder), types the sample case into the worksheet,
+# presses Calcola and waits for the results; the figures must then be in the
+# data file beside the executable.
+starts_and_computes() {
+  local exe=$1 home worksheet results keys=() k c
+  stop_app
+  home=$(mktemp -d "$tmp/home.XXXXXX")
+  mkdir -m 700 "$home/runtime"
+  (cd "$home" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+    DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C CUPS_SERVER="$home/no-cups.sock" \
+    "$exe" >"$home/output.log" 2>&1) &
+  app_pid=$!
+  if ! worksheet=$(wait_window 'NALF_it.EXE: Vorpel'); then
+    echo "no window titled \"NALF_it.EXE: Vorpel\""
+    cat "$home/output.log"
+    return 1
+  fi
+  echo "worksheet window $worksheet"
+  # The keys of the eight figures, Tab between entries; the focus starts on
+  # the first entry.
+  for k in 100 15 50 10 0.6 20 70 55; do
+    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
+    for c in $(echo "$k" | sed 's/./& /g'); do
+      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
+    done
+  done
+  x windowfocus --sync "$worksheet" && x key --delay 30 "${keys[@]}" &&
+    x mousemove --window "$worksheet" 110 524 && x click 1 || { echo "xdotool failed"; return 1; }
+  if ! results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel'); then
+    echo "no results window after Calcola"
+    cat "$home/output.log"
+    return 1
+  fi
+  echo "results window $results"
+  stop_app
+  local data=$(dirname "$exe")/nalf_it.txt
+  echo "$data: $(cat "$data")"
+  grep -q '100 15 50 10 0.6 20 70 55' "$data"
+}
+check "the package's NALF_it starts and computes under Xvfb" starts_and_computes "$root/usr/bin/NALF_it"
+
+# The portable archive: one top folder with bin/ for the programs, unpacked
+# into a folder whose name has a space.
+portable="$tmp/any folder"
+mkdir -p "$portable"
+tar -xzf "$tgz" -C "$portable"
+top=$(tar -tzf "$tgz" | head -n1 | cut -d/ -f1)
+portable_layout() {
+  [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$top" ] || { echo "more than one top folder"; return 1; }
+  [ -x "$portable/$top/bin/NALF_it" ] && [ -x "$portable/$top/bin/nalf_it-batch" ] &&
+    [ "$(ls "$portable/$top/bin")" = "$(printf 'NALF_it\nnalf_it-batch')" ]
+}
+check "the portable archive has one top folder and the programs alone in its bin/" portable_layout
+check "the portable nalf_it-batch computes the sample case" computes_sample "$portable/$top/bin/nalf_it-batch"
+check "the portable NALF_it starts and computes under Xvfb" starts_and_computes "$portable/$top/bin/NALF_it"
+
+echo "packages: $passed passed, $failed failed"
+((failed == 0))
