@@ -229,6 +229,48 @@ starts_and_computes() {
 }
 check "the package's NALF_it starts and computes under Xvfb" starts_and_computes "$root/usr/bin/NALF_it"
 
+# An installed program's folder is not the user's: run by an unprivileged
+# user, NALF_it keeps the figures in the user's data folder, and the next
+# start restores them (only the patient's two scores are typed then).
+as_user_computes() {
+  local exe=$1 figures=$2 home=$3 worksheet results keys=() k c
+  stop_app
+  (cd "$home" && exec setpriv --reuid 65534 --regid 65534 --clear-groups \
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+    DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C CUPS_SERVER="$home/no-cups.sock" \
+    "$exe" >"$home/output.log" 2>&1) &
+  app_pid=$!
+  worksheet=$(wait_window 'NALF_it.EXE: Vorpel') || { echo "no worksheet"; cat "$home/output.log"; return 1; }
+  for k in $figures; do
+    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
+    for c in $(echo "$k" | sed 's/./& /g'); do
+      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
+    done
+  done
+  x windowfocus --sync "$worksheet" && x key --delay 30 "${keys[@]}" &&
+    x mousemove --window "$worksheet" 110 524 && x click 1 || { echo "xdotool failed"; return 1; }
+  results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel') ||
+    { echo "no results window after Calcola"; cat "$home/output.log"; return 1; }
+  stop_app
+}
+per_user_data_file() {
+  local exe=$root/usr/bin/NALF_it home data
+  home=$(mktemp -d "$tmp/user.XXXXXX")
+  mkdir -m 700 "$home/runtime"
+  chown -R 65534:65534 "$home"
+  chmod 755 "$tmp" "$root"
+  data=$home/.local/share/NALF_it/nalf_it.txt
+  as_user_computes "$exe" "100 15 50 10 0.6 20 70 55" "$home" || return 1
+  echo "$data: $(cat "$data" 2>/dev/null)"
+  grep -q '100 15 50 10 0.6 20 70 55' "$data" || return 1
+  as_user_computes "$exe" "71 56" "$home" || return 1
+  echo "$data: $(cat "$data")"
+  grep -q '100 15 50 10 0.6 20 71 56' "$data"
+}
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  check "as an unprivileged user the package's NALF_it keeps its figures in the user's data folder" per_user_data_file
+fi
+
 # The portable archive: one top folder with bin/ for the programs, unpacked
 # into a folder whose name has a space.
 portable="$tmp/any folder"

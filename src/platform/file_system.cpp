@@ -1,6 +1,7 @@
 #include "platform/file_system.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/io_error.h"
 
@@ -554,6 +555,46 @@ char PathSeparator()
 #else
     return '/';
 #endif
+}
+
+bool MayWrite(const std::string& path)
+{
+#ifdef _WIN32
+    return _waccess(Wide(path).c_str(), 2) == 0;
+#else
+    return access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+std::string UserDataDirectory()
+{
+#ifdef _WIN32
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    return local && *local ? Utf8(local) : std::string();
+#else
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return {};
+    return std::string(home) + "/.local/share";
+#endif
+}
+
+bool MakeDirectories(const std::string& path)
+{
+    if (path.empty() || DirectoryExists(path))
+        return !path.empty();
+    const std::string parent = ParentDirectory(path);
+    if (parent != path && !MakeDirectories(parent))
+        return false;
+#ifdef _WIN32
+    CreateDirectoryW(Wide(path).c_str(), nullptr);
+#else
+    mkdir(path.c_str(), 0777);  // the umask applies
+#endif
+    return DirectoryExists(path);
 }
 
 bool FileExists(const std::string& path)

@@ -17,6 +17,18 @@ char PathSeparator();
 // True when a regular file exists at path; a directory does not count.
 bool FileExists(const std::string& path);
 
+// True when the process may write to path (a file or a folder); false also
+// when nothing is there.
+bool MayWrite(const std::string& path);
+
+// The folder where programs keep the user's data: $XDG_DATA_HOME (when an
+// absolute path), else ~/.local/share; %LOCALAPPDATA% on Windows. Empty when
+// the environment names none.
+std::string UserDataDirectory();
+
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool MakeDirectories(const std::string& path);
+
 // Deletes the file when one exists; the outcome is ignored.
 void DeleteFileIfExists(const std::string& path) noexcept;
 

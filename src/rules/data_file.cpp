@@ -158,9 +158,23 @@ std::string ExeDirectory()
 #endif
 }
 
+std::string ChooseDataFilePath(const std::string& exeDirectory, const std::string& userDataDirectory)
+{
+    const char separator = platform::PathSeparator();
+    const std::string beside = exeDirectory + separator + DataFileName;
+    const bool exists = platform::FileExists(beside);
+    const std::string folder = exeDirectory.empty() ? std::string(1, separator) : exeDirectory;
+    if ((exists && platform::MayWrite(beside)) || (!exists && platform::MayWrite(folder))
+        || userDataDirectory.empty())
+        return beside;
+    const std::string own = userDataDirectory + separator + "NALF_it";
+    platform::MakeDirectories(own);  // a failure shows at the save, as "Invalid filename"
+    return own + separator + DataFileName;
+}
+
 std::string DataFilePath()
 {
-    return ExeDirectory() + platform::PathSeparator() + DataFileName;
+    return ChooseDataFilePath(ExeDirectory(), platform::UserDataDirectory());
 }
 
 std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts)

@@ -17,7 +17,16 @@ std::string ExeDirectoryOfWindowsPath(std::string_view exePath);
 // above on Windows; the directory of /proc/self/exe elsewhere).
 std::string ExeDirectory();
 
-// ExeDirectory() + the platform's separator + DataFileName.
+// Where the data file is kept, chosen afresh for every load, save and
+// delete: beside the executable (exeDirectory + separator + DataFileName)
+// when the user may write it there, that is the file exists and is writable,
+// or it does not exist and the folder is writable (a portable copy, a build
+// folder); otherwise, as for an installed program, DataFileName in the folder
+// "NALF_it" of userDataDirectory, created when missing. Beside the
+// executable as well when userDataDirectory is empty.
+std::string ChooseDataFilePath(const std::string& exeDirectory, const std::string& userDataDirectory);
+
+// ChooseDataFilePath for the running executable and the user's data folder.
 std::string DataFilePath();
 
 // The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out),

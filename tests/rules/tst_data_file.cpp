@@ -3,10 +3,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "rules/program_strings.h"
 #include "rules/data_file.h"
+#include "support/isolated_child.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +51,8 @@ private slots:
     void exeDirectoryOfWindowsPath_data();
     void exeDirectoryOfWindowsPath();
     void dataFilePathLiesBesideExecutable();
+    void dataFileMovesToUserFolder_data();
+    void dataFileMovesToUserFolder();
 };
 
 void TestDataFile::encode_data()
@@ -248,6 +255,58 @@ void TestDataFile::dataFilePathLiesBesideExecutable()
     QCOMPARE(QString::fromStdString(ExeDirectory()), exeDir);
     QCOMPARE(QFileInfo(QString::fromStdString(DataFilePath())).absoluteFilePath(),
              QDir(exeDir).filePath("nalf_it.txt"));
+}
+
+void TestDataFile::dataFileMovesToUserFolder_data()
+{
+    QTest::addColumn<QString>("programFolder");  // mode of the executable's folder
+    QTest::addColumn<QString>("existingFile");   // mode of a data file there, "" for none
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("writable folder, no file") << "0755" << "" << true;
+    QTest::newRow("writable folder, read-only file") << "0755" << "0444" << false;
+    QTest::newRow("read-only folder, writable file") << "0555" << "0666" << true;
+    QTest::newRow("read-only folder, no file") << "0555" << "" << false;
+    QTest::newRow("read-only folder, read-only file") << "0555" << "0444" << false;
+}
+
+// As a user who may not write everywhere (root may): an installed program's
+// folder is not the user's, and the data file goes to the user's data folder,
+// which is created; wherever the user may keep it beside the program, it
+// stays there.
+void TestDataFile::dataFileMovesToUserFolder()
+{
+    QFETCH(QString, programFolder);
+    QFETCH(QString, existingFile);
+    QFETCH(bool, beside);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    const std::string program = dir.filePath(QStringLiteral("program")).toStdString();
+    const std::string home = dir.filePath(QStringLiteral("home")).toStdString();
+    QVERIFY(QDir().mkpath(QString::fromStdString(program)) && QDir().mkpath(QString::fromStdString(home)));
+    const std::string file = program + "/nalf_it.txt";
+    if (!existingFile.isEmpty()) {
+        QFile f(QString::fromStdString(file));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        chmod(file.c_str(), static_cast<mode_t>(existingFile.toUInt(nullptr, 8)));
+    }
+    // The user's own folders and file, with the modes of the row.
+    for (const std::string& owned : {program, home, file})
+        [[maybe_unused]] const int ignored = chown(owned.c_str(), testsupport::NobodyId, testsupport::NobodyId);
+    chmod(program.c_str(), static_cast<mode_t>(programFolder.toUInt(nullptr, 8)));
+
+    SetProgramStrings();
+    const testsupport::ChildOutput child = testsupport::RunInChild([&] {
+        std::string why;
+        if (!testsupport::DropToNobody(why))
+            return "cannot become nobody: " + why;
+        return ChooseDataFilePath(program, home);
+    });
+    QVERIFY(child.finished);
+    const std::string expected = beside ? file : home + "/NALF_it/nalf_it.txt";
+    QCOMPARE(QString::fromStdString(child.text), QString::fromStdString(expected));
+    QCOMPARE(QFileInfo(QString::fromStdString(home + "/NALF_it")).isDir(), !beside);
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)
