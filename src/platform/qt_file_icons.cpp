@@ -6,11 +6,14 @@ namespace platform {
 
 QIcon PlainFileIconProvider::icon(const QFileInfo& info) const
 {
-    if (info.isRoot())
-        return icon(Drive);
-    if (info.isDir())
-        return icon(Folder);
-    return icon(File);
+    // The theme's icons are looked up once: a lookup probes dozens of files,
+    // and the dialog asks for an icon for every entry at every refresh.
+    const IconType type = info.isRoot() ? Drive : info.isDir() ? Folder : File;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    QIcon& cached = icons_[type];
+    if (cached.isNull())
+        cached = icon(type);
+    return cached;
 }
 
 QString PlainFileIconProvider::type(const QFileInfo& info) const

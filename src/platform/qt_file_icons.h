@@ -5,6 +5,10 @@
 // block for ever (/proc/kmsg) and the dialog is never painted.
 
 #include <QAbstractFileIconProvider>
+#include <QIcon>
+
+#include <map>
+#include <mutex>
 
 namespace platform {
 
@@ -15,6 +19,11 @@ public:
     QIcon icon(const QFileInfo& info) const override;
     // "Drive", "Folder", "File", or "txt File" from the name's suffix.
     QString type(const QFileInfo& info) const override;
+
+private:
+    // The dialog's file model asks from its gathering thread as well.
+    mutable std::mutex mutex_;
+    mutable std::map<IconType, QIcon> icons_;
 };
 
 } // namespace platform
