@@ -26,7 +26,7 @@
 #include "batch/case_reader.h"
 #include "batch/ordered_workers.h"
 #include "batch/progress_line.h"
-#include "platform/qt_system_locale.h"
+#include "platform/system_locale.h"
 #include "text/number_format.h"
 
 namespace {
