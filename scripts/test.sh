@@ -8,3 +8,4 @@ ctest --test-dir build --output-on-failure -j2
 # fuzz target for a short while (build-fuzz/).
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${NALF_FUZZ_SECONDS:-10}"
+bash scripts/windows.sh
