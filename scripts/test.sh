@@ -8,5 +8,7 @@ ctest --preset default
 # fuzz target for a short while (build-fuzz/).
 bash scripts/sanitize.sh
 bash scripts/fuzz.sh "${NALF_FUZZ_SECONDS:-10}"
-# Last, the Debian package and the portable archive (build-release/, dist/).
+# Then the Debian package and the portable archive (build-release/, dist/),
+# and the batch command built for Windows, run under Wine (build-windows/).
 bash scripts/check-package.sh
+bash scripts/windows.sh

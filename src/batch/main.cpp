@@ -3,7 +3,6 @@
 // writes in chunks, so the input's size does not matter; the cases are
 // evaluated on several threads, in blocks, and written in input order.
 
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +25,8 @@
 #include "batch/case_reader.h"
 #include "batch/ordered_workers.h"
 #include "batch/progress_line.h"
-#include "platform/qt_system_locale.h"
+#include "platform/console.h"
+#include "platform/system_locale.h"
 #include "text/number_format.h"
 
 namespace {
@@ -229,9 +229,8 @@ std::unique_ptr<batch::ProgressLine> StartProgress(int fd)
         if (at >= 0 && st.st_size > at)
             size = static_cast<std::uint64_t>(st.st_size - at);
     }
-    struct winsize window {};
-    const int columns = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &window) == 0 ? window.ws_col : 0;
-    return std::make_unique<batch::ProgressLine>(stderr, columns, size, ProgressAfter());
+    return std::make_unique<batch::ProgressLine>(stderr, platform::TerminalColumns(STDERR_FILENO), size,
+                                                 ProgressAfter());
 }
 
 unsigned DefaultJobs()
@@ -244,6 +243,8 @@ unsigned DefaultJobs()
 
 int main(int argc, char** argv)
 {
+    // The CSV, the CR LF of the reports and the input's line ends pass as bytes.
+    platform::UseBinaryStandardStreams();
     Options options;
     if (!ParseArguments(argc, argv, options))
         return ExitUsage;

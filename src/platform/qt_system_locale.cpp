@@ -1,4 +1,4 @@
-#include "platform/qt_system_locale.h"
+#include "platform/system_locale.h"
 
 #include <QLocale>
 #include <QString>

@@ -4,7 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "platform/qt_system_locale.h"
+#include "platform/system_locale.h"
 
 namespace platform {
 

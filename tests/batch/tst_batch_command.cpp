@@ -32,7 +32,12 @@
 
 namespace {
 
-const QString Exe = QStringLiteral(NALF_BATCH_EXE);
+// The command under test: the one built here or, when NALF_BATCH_WINE names
+// a program that runs the Windows build under Wine (scripts/windows.sh), that
+// program. Where Windows or Wine differ from a POSIX system the checks say so.
+const QString WineCommand = qEnvironmentVariable("NALF_BATCH_WINE");
+const bool UnderWine = !WineCommand.isEmpty();
+const QString Exe = UnderWine ? WineCommand : QStringLiteral(NALF_BATCH_EXE);
 const QString Fixtures = QStringLiteral(NALF_BATCH_FIXTURES);
 
 const QByteArray Header = "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
@@ -388,8 +393,10 @@ void TestBatchCommand::report_data()
     QTest::newRow("C") << QStringList{"LC_ALL=C.UTF-8"} << '.';
     QTest::newRow("Italian") << QStringList{"LC_ALL=it_IT.UTF-8"} << ',';
     QTest::newRow("Italian through LANG") << QStringList{"LANG=it_IT.UTF-8"} << ',';
-    QTest::newRow("Italian numbers only")
-        << QStringList{"LANG=en_US.UTF-8", "LC_NUMERIC=it_IT.UTF-8"} << ',';
+    // Wine's Windows user locale does not follow LC_NUMERIC alone.
+    if (!UnderWine)
+        QTest::newRow("Italian numbers only")
+            << QStringList{"LANG=en_US.UTF-8", "LC_NUMERIC=it_IT.UTF-8"} << ',';
     // Not generated for the C library here: the separator comes from Qt.
     QTest::newRow("French, not generated") << QStringList{"LC_ALL=fr_FR.UTF-8"} << ',';
     QTest::newRow("no locale at all") << QStringList{} << '.';
@@ -495,8 +502,10 @@ void TestBatchCommand::usage_data()
                                           << QByteArray("unknown option '-x'");
     QTest::newRow("missing file") << QStringList{"/nonexistent/cases.csv"}
                                   << QByteArray("cannot open '/nonexistent/cases.csv': No such file or directory");
+    // Windows refuses to open a folder as a file; POSIX opens it and refuses the read.
     QTest::newRow("directory") << QStringList{"--report", "/"}
-                               << QByteArray("cannot read '/': Is a directory");
+                               << QByteArray(UnderWine ? "cannot open '/': Permission denied"
+                                                       : "cannot read '/': Is a directory");
     QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
                                << QByteArray("unexpected argument 'b.csv'");
     QTest::newRow("jobs without a value") << QStringList{"--jobs"}
@@ -557,11 +566,14 @@ void TestBatchCommand::windows1252Input()
     QVERIFY(report.out.contains(" Numerosit\xE0 del campione di controllo= 20\r\n"));
 
     // A file name that is not UTF-8 (passed through the shell, as QProcess
-    // would encode it) is named in UTF-8 too.
+    // would encode it) is named in UTF-8 too. Under Wine the shell passes it
+    // in UTF-8 and Windows hands it to the program in its ANSI code page,
+    // Windows-1252, where it is not UTF-8 either.
+    const QString name = UnderWine ? QStringLiteral("'/nonexistent/et\\303\\240.csv'")
+                                   : QStringLiteral("'/nonexistent/et\\340.csv'");
     QProcess process;
     process.start(QStringLiteral("/bin/sh"),
-                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '/nonexistent/et\\340.csv')\""),
-                   Exe});
+                  {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf %1)\"").arg(name), Exe});
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 2);
     const QByteArray err = process.readAllStandardError();
@@ -665,6 +677,8 @@ QByteArrayList TerminalRows(const QByteArray& bytes)
 // the end; a refused case's message (--report) gets a clean row of its own.
 void TestBatchCommand::progressOnTerminal()
 {
+    if (UnderWine)
+        QSKIP("Wine draws a Windows console on the terminal, with escape sequences of its own");
     const QList<QByteArray> lines = {"100,15,50,10,0.6,20,70,55\n", "100,0,50,10,0.6,20,70,55\n",
                                      "100,15,50,10,0.6,20,70,55\n"};
     const QByteArray message = "nalf_it-batch: line 2: Errore di input (  Deviazione standard del "
