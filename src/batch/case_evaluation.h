@@ -49,8 +49,10 @@ void ComputeCase(CaseOutcome& outcome);
 
 // The estimates beside the test (stats/estimates.h) of a computed case, from
 // the z scores the test computed, with intervals at the confidence level
-// given. An estimate that cannot be computed is NaN (written as an empty
-// field): the case itself stays computed, as the test accepted it.
+// given. An estimate that cannot be computed is NaN, written as an empty
+// field (an interval limit whose noncentrality, near |z| sqrt(n), passes
+// about 65,000, where Boost's series index overflows an int): the case
+// itself stays computed, as the test accepted it.
 void ComputeEstimates(CaseOutcome& outcome, double level);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
