@@ -2,24 +2,27 @@
 # Times the whole nalf_it-batch process over generated inputs: wall and CPU
 # time, peak memory (max RSS), in CSV and in --report mode.
 #
-#   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [BUILD_DIR [CASES...]]
+#   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [-e] [BUILD_DIR [CASES...]]
 #
 # BUILD_DIR defaults to build, CASES to 100000 1000000. The cases have sample
 # sizes 10 to 500, or all SAMPLE_SIZE with -n. -j runs each mode once per
 # --jobs value given (e.g. -j "1 2") and prints the speed-up in wall time
-# over the first; without it the command picks its own number of jobs. Peak
-# memory needs GNU time (/usr/bin/time, Debian package "time"); without it
-# only times are shown.
+# over the first; without it the command picks its own number of jobs. -e
+# times the CSV with and without --estimates instead of CSV and --report.
+# Peak memory needs GNU time (/usr/bin/time, Debian package "time"); without
+# it only times are shown.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 sample=0
 jobs=()
-while getopts 'n:j:' option; do
+estimates=0
+while getopts 'n:j:e' option; do
   case "$option" in
     n) sample=$OPTARG ;;
     j) read -r -a jobs <<< "$OPTARG" ;;
-    *) echo "usage: $0 [-n SAMPLE_SIZE] [-j \"JOBS...\"] [BUILD_DIR [CASES...]]" >&2; exit 2 ;;
+    e) estimates=1 ;;
+    *) echo "usage: $0 [-n SAMPLE_SIZE] [-j \"JOBS...\"] [-e] [BUILD_DIR [CASES...]]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -67,11 +70,12 @@ run() {
   sed -n 's/.*: \([0-9.]*\) s wall.*/\1/p' "$tmp/time" > "$tmp/wall"
 }
 
-# One mode ("csv" or "report") over $input, once per jobs value.
+# One mode ("csv", "report" or "estimates") over $input, once per jobs value.
 measure() {
   local mode=$1 first="" j
   local -a args=()
   [ "$mode" = report ] && args=(--report)
+  [ "$mode" = estimates ] && args=(--estimates)
   for j in "${jobs[@]:-default}"; do
     local -a jobArgs=()
     [ "$j" = default ] || jobArgs=(--jobs "$j")
@@ -84,7 +88,7 @@ measure() {
     else
       echo "$(cat "$tmp/time"), speed-up $(LC_ALL=C awk -v a="$first" -v b="$wall" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
     fi
-    if [ "$mode" = csv ]; then
+    if [ "$mode" != report ]; then
       local rows=$(($(wc -l < "$tmp/out") - 1))
       [ "$rows" -eq "$n" ] || { echo "  expected $n rows, got $rows" >&2; exit 1; }
     else
@@ -101,5 +105,9 @@ for n in "${sizes[@]}"; do
   ((sample)) && at=" at n = $sample"
   echo "$n cases$at, $(wc -c < "$input") bytes"
   measure csv
-  measure report
+  if ((estimates)); then
+    measure estimates
+  else
+    measure report
+  fi
 done

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stats/discrepancy.h"
+#include "stats/estimates.h"
 #include "rules/entry_warnings.h"
 #include "stats/extended_precision.h"
 #include "stats/student_t.h"
@@ -66,6 +67,20 @@ void BM_ComputeDiscrepancy(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ComputeDiscrepancy)->Arg(20)->Arg(999999);
+
+// Args: sample size n. The estimates beside the test for the first worked
+// example's z scores (-2 and 0.5), at the 95 % level: both tasks' limits and
+// everything else --estimates writes.
+void BM_EstimateCase(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    double zX = -2;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zX);
+        benchmark::DoNotOptimize(EstimateCase(zX, 0.5, 0.6, n, 0.95));
+    }
+}
+BENCHMARK(BM_EstimateCase)->Arg(20)->Arg(999999)->Unit(benchmark::kMicrosecond);
 
 // Args: index into the texts below: the worksheet's typical entries, then a
 // long one of the kind only the batch command passes.

@@ -21,6 +21,7 @@ esac
 run_packages=(
   cmake ninja-build g++ qt6-base-dev libgl-dev  # build
   libxcb1-dev                                  # window manager hints
+  libboost-math-dev                            # the estimates (Boost.Math, headers)
   fonts-liberation                             # the faces the windows and reports are drawn in
 )
 package_packages=(
@@ -28,7 +29,6 @@ package_packages=(
   librsvg2-bin          # the icon's PNG sizes
 )
 test_packages=(
-  libboost-math-dev                             # reference t distribution in tests
   libbenchmark-dev                              # bench/ (not run by the tests)
   xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests

@@ -33,12 +33,17 @@ fi
 
 # The Linux build gives the reference outputs and the checks.
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset default >/dev/null
 fi
 cmake --build build --target nalf_it-batch tst_batch_command -- --quiet
 if [ ! -f build-windows/build.ninja ]; then
+  # Boost.Math is headers only, the same for every target: the Debian copy,
+  # seen through a folder of its own so that no other system header leaks in.
+  mkdir -p build-windows/boost-include
+  ln -sfn /usr/include/boost build-windows/boost-include/boost
   cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNALF_QT=OFF \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DBoost_INCLUDE_DIR="$PWD/build-windows/boost-include" >/dev/null
 fi
 cmake --build build-windows -- --quiet
 linux=$root/build/src/nalf_it-batch

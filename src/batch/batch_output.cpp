@@ -1,6 +1,7 @@
 #include "batch/batch_output.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "text/code_page.h"
 #include "text/number_format.h"
@@ -30,7 +31,32 @@ void AppendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome)
+namespace {
+
+// The estimates' fields, each after a comma: a number in the same shortest
+// exact form as the test's results, or nothing.
+void AppendEstimates(std::string& out, const CaseEstimates& e)
+{
+    for (const TaskEstimates* task : {&e.x, &e.y}) {
+        for (const double value : {task->zCc, task->zCcLower, task->zCcUpper, task->t, task->pOneTailed,
+                                   task->pTwoTailed, task->percentBelow, task->percentBelowLower,
+                                   task->percentBelowUpper}) {
+            out += ',';
+            if (std::isfinite(value))
+                AppendShortest(out, value);
+        }
+    }
+    out += ',';
+    if (std::isfinite(e.zDcc))
+        AppendShortest(out, e.zDcc);
+}
+
+// The number of estimate columns.
+constexpr int EstimateFields = 19;
+
+} // namespace
+
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates)
 {
     out.append(text::FormatInteger(line));
     if (outcome.computed) {
@@ -45,9 +71,13 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome)
             out += ',';
             AppendShortest(out, value);
         }
+        if (withEstimates)
+            AppendEstimates(out, outcome.estimates);
         out += ",\n";
     } else {
         out.append(",,,,,,,,");
+        if (withEstimates)
+            out.append(EstimateFields, ',');
         AppendCsvField(out, OneLine(outcome.warning));
         out += '\n';
     }

@@ -15,6 +15,16 @@ inline constexpr std::string_view ProgramName = "nalf_it-batch";
 inline constexpr std::string_view CsvHeader =
     "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
 
+// With the estimates (--estimates): nine columns per task and z_dcc between
+// percent_larger and error.
+inline constexpr std::string_view CsvHeaderWithEstimates =
+    "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,"
+    "x_z_cc,x_z_cc_lower,x_z_cc_upper,x_t,x_p_one_tailed,x_p_two_tailed,"
+    "x_percent_below,x_percent_below_lower,x_percent_below_upper,"
+    "y_z_cc,y_z_cc_lower,y_z_cc_upper,y_t,y_p_one_tailed,y_p_two_tailed,"
+    "y_percent_below,y_percent_below_lower,y_percent_below_upper,"
+    "z_dcc,error\n";
+
 // The shortest decimal text with a point that reads back as the same double
 // (std::to_chars without a precision).
 void AppendShortest(std::string& out, double value);
@@ -24,8 +34,10 @@ void AppendShortest(std::string& out, double value);
 void AppendCsvField(std::string& out, std::string_view text);
 
 // One row: the numbers of a computed case, or empty numbers and the warning
-// on one line for a refused one. Ends with LF.
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome);
+// on one line for a refused one. Ends with LF. withEstimates adds the
+// estimates' columns (CsvHeaderWithEstimates): an estimate that is not a
+// finite number is an empty field.
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates = false);
 
 // The results text as it would be saved: each line converted to
 // Windows-1252 and ended with CR LF, appended to out. With `continues`, the

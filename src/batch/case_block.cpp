@@ -1,6 +1,7 @@
 #include "batch/case_block.h"
 
 #include <array>
+#include <cmath>
 
 #include "batch/batch_output.h"
 #include "rules/report.h"
@@ -24,9 +25,25 @@ std::size_t CaseCost(const CaseOutcome& outcome, bool accepted)
     return 1 + (accepted ? static_cast<std::size_t>(outcome.inputs.sampleSize) / 200 : 0);
 }
 
+// Work units of a case's estimates: about 200 a task for the search of the
+// two limits, plus the noncentral t's series, which grows with the
+// noncentrality |z| sqrt(n), about 2 units per unit of it (measured from n =
+// 5 to 999,999; see bench/README.md).
+std::size_t EstimatesCost(const WorksheetInputs& in)
+{
+    const double rootN = std::sqrt(in.sampleSize);
+    double cost = 0;
+    for (const double z : {(in.patientScoreX - in.controlMeanX) / in.controlSdX,
+                           (in.patientScoreY - in.controlMeanY) / in.controlSdY}) {
+        const double noncentrality = std::fabs(z) * rootN;
+        cost += 200 + 2 * (noncentrality < 1e5 ? noncentrality : 1e5);  // also when not a number
+    }
+    return static_cast<std::size_t>(cost);
+}
+
 } // namespace
 
-void CaseBlock::Add(const InputCase& c, const CaseEvaluator& evaluator)
+void CaseBlock::Add(const InputCase& c, const CaseEvaluator& evaluator, bool withEstimates)
 {
     if (size_ == cases_.size())
         cases_.emplace_back();
@@ -35,6 +52,8 @@ void CaseBlock::Add(const InputCase& c, const CaseEvaluator& evaluator)
     slot.fields = c.fields;
     slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
     cost_ += CaseCost(slot.outcome, slot.accepted);
+    if (withEstimates && slot.accepted)
+        cost_ += EstimatesCost(slot.outcome.inputs);
     inputEnd_ = c.end;
 }
 
@@ -47,9 +66,11 @@ void CaseBlock::Complete(const OutputFormat& format)
         Case& c = cases_[k];
         if (c.accepted)
             ComputeCase(c.outcome);
+        if (format.estimates)
+            ComputeEstimates(c.outcome, format.level);
         refused_ = refused_ || !c.outcome.computed;
         if (!format.report) {
-            AppendCsvRow(output_, c.line, c.outcome);
+            AppendCsvRow(output_, c.line, c.outcome, format.estimates);
         } else if (c.outcome.computed) {
             std::array<ReportEntry, 8> entries;
             for (std::size_t i = 0; i < entries.size(); ++i)

@@ -17,26 +17,32 @@
 namespace batch {
 
 // What the batch command writes: CSV rows, or the results window's reports
-// under reportTitle with the regional decimal separator.
+// under reportTitle with the regional decimal separator. With estimates, the
+// CSV rows also hold the estimates beside the test, their intervals at
+// `level`.
 struct OutputFormat {
     bool report = false;
     std::string reportTitle;
     char decimalSeparator = '.';
+    bool estimates = false;
+    double level = 0.95;
 };
 
 class CaseBlock {
 public:
-    // Appends a case, its entries read by evaluator.
-    void Add(const InputCase& c, const CaseEvaluator& evaluator);
+    // Appends a case, its entries read by evaluator. withEstimates: Complete
+    // will compute the estimates too, which weighs on the block's size.
+    void Add(const InputCase& c, const CaseEvaluator& evaluator, bool withEstimates = false);
     bool Empty() const { return size_ == 0; }
     // Enough work for one hand-over.
     bool Full() const;
 
-    // Computes the cases whose entries were accepted and writes the block's
-    // output: one CSV row per case; or the reports of the computed cases,
-    // each starting with the separator line (see Output), and for each
-    // refused case a "line N: warning" message in Messages(). Touches nothing
-    // outside the block and format: safe on any thread.
+    // Computes the cases whose entries were accepted (and their estimates,
+    // when format asks for them) and writes the block's output: one CSV row
+    // per case; or the reports of the computed cases, each starting with the
+    // separator line (see Output), and for each refused case a "line N:
+    // warning" message in Messages(). Touches nothing outside the block and
+    // format: safe on any thread.
     void Complete(const OutputFormat& format);
 
     // The bytes for standard output. For reports, pass `first` when no

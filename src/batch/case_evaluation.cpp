@@ -84,6 +84,15 @@ void ComputeCase(CaseOutcome& outcome)
     outcome.computed = true;
 }
 
+void ComputeEstimates(CaseOutcome& outcome, double level)
+{
+    if (!outcome.computed)
+        return;
+    // The sample size is whole and below 2^31 by the entry checks.
+    outcome.estimates = EstimateCase(outcome.result.zX, outcome.result.zY, outcome.inputs.correlation,
+                                     static_cast<int>(outcome.inputs.sampleSize), level);
+}
+
 std::string OneLine(const std::string& text)
 {
     std::string out;

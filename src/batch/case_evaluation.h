@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "stats/discrepancy.h"
+#include "stats/estimates.h"
 
 namespace batch {
 
@@ -17,6 +18,7 @@ struct CaseOutcome {
     bool computed = false;
     WorksheetInputs inputs;
     DiscrepancyResult result;  // when computed
+    CaseEstimates estimates;   // when computed and ComputeEstimates ran
     std::string warning;       // when refused; line breaks are single CRs
 };
 
@@ -44,6 +46,14 @@ private:
 // warning). Sets the result and `computed`, or, when a result is infinite or
 // not a number, refuses the case with a warning naming that result.
 void ComputeCase(CaseOutcome& outcome);
+
+// The estimates beside the test (stats/estimates.h) of a computed case, from
+// the z scores the test computed, with intervals at the confidence level
+// given. An estimate that cannot be computed is NaN, written as an empty
+// field (an interval limit whose noncentrality, near |z| sqrt(n), passes
+// about 65,000, where Boost's series index overflows an int): the case
+// itself stays computed, as the test accepted it.
+void ComputeEstimates(CaseOutcome& outcome, double level);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
 std::string OneLine(const std::string& text);

@@ -35,6 +35,7 @@ using batch::ProgramName;
 
 constexpr std::string_view Usage =
     "Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"
+    "       nalf_it-batch --estimates [--level L] [--jobs N] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
     "FILE is absent or '-'.\n"
     "\n"
@@ -54,12 +55,38 @@ constexpr std::string_view Usage =
     "refused case has no numbers but the worksheet's warning, or a warning that a\n"
     "result would not be a finite number (figures too large, SDs too small).\n"
     "\n"
-    "  --report  write the results window's reports instead (Windows-1252, CR LF,\n"
-    "            the decimal separator of the regional settings); the warnings of\n"
-    "            refused cases go to standard error with their line numbers\n"
-    "  --jobs N  evaluate the cases on N threads (default: one per processor);\n"
-    "            the output is the same for every N\n"
-    "  --help    show this text\n"
+    "  --report     write the results window's reports instead (Windows-1252,\n"
+    "               CR LF, the decimal separator of the regional settings); the\n"
+    "               warnings of refused cases go to standard error with their line\n"
+    "               numbers\n"
+    "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
+    "               task alone lies from the controls, with interval estimates\n"
+    "               (below); not with --report\n"
+    "  --level L    the confidence level of those intervals, a number with a point\n"
+    "               strictly between 0 and 1 (default 0.95); only with --estimates\n"
+    "  --jobs N     evaluate the cases on N threads (default: one per processor);\n"
+    "               the output is the same for every N\n"
+    "  --help       show this text\n"
+    "\n"
+    "The estimates' columns for task X (the y_ ones: the same for task Y), with n\n"
+    "the sample size, r the correlation and intervals at the level L:\n"
+    "  x_z_cc                 effect size: (score - control mean) / control SD\n"
+    "  x_z_cc_lower           lower limit of the interval estimate of x_z_cc\n"
+    "  x_z_cc_upper           upper limit of the interval estimate of x_z_cc\n"
+    "  x_t                    modified t: x_z_cc / sqrt((n + 1) / n), n - 1 df\n"
+    "  x_p_one_tailed         p of x_t in the direction of the case's deviation\n"
+    "  x_p_two_tailed         two-tailed p of x_t, twice x_p_one_tailed\n"
+    "  x_percent_below        percentage of controls below the case: 100 P(T <= x_t)\n"
+    "  x_percent_below_lower  lower limit of the percentage's interval estimate\n"
+    "  x_percent_below_upper  upper limit of the percentage's interval estimate\n"
+    "  z_dcc                  effect size of X - Y: (x_z_cc - y_z_cc) / sqrt(2 - 2r)\n"
+    "The intervals come from the noncentral t distribution with n - 1 df; the\n"
+    "percentage's limits are those of z_cc through the normal distribution. The\n"
+    "estimates are written as the other numbers are, and are accurate to about\n"
+    "1e-12 relative.\n"
+    "A refused case has them all empty too. A limit that cannot be computed (its\n"
+    "noncentrality, near |z| sqrt(n), past about 65,000: |z| over 65 at n =\n"
+    "999,999) is left empty, and the case's other columns are still written.\n"
     "\n"
     "When standard error is a terminal and the input and output are not, a run\n"
     "that lasts more than two seconds shows its progress on standard error: cases\n"
@@ -104,6 +131,9 @@ std::string Quoted(std::string_view name)
 struct Options {
     bool report = false;
     bool help = false;
+    bool estimates = false;
+    bool levelGiven = false;
+    double level = 0.95;
     unsigned jobs = 0;  // 0: one per processor
     std::string file = "-";
 };
@@ -120,6 +150,37 @@ bool ParseJobs(std::string_view text, unsigned& jobs)
         return false;
     }
     jobs = value;
+    return true;
+}
+
+// The value of --level: a number with a point strictly between 0 and 1,
+// read whatever the locale. False (after the message) otherwise.
+bool ParseLevel(std::string_view text, double& level)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0 && value < 1)) {
+        Complain("invalid --level value " + Quoted(text)
+                 + ": a number with a point strictly between 0 and 1, such as 0.95 (see --help)");
+        return false;
+    }
+    level = value;
+    return true;
+}
+
+// Usage errors that lie in how options go together. False (after the
+// message) on one.
+bool CheckCombination(const Options& options)
+{
+    if (options.estimates && options.report) {
+        Complain("option '--estimates' goes with the CSV, not with '--report' (see --help)");
+        return false;
+    }
+    // A level without the estimates would be ignored without a word.
+    if (options.levelGiven && !options.estimates) {
+        Complain("option '--level' needs '--estimates' (see --help)");
+        return false;
+    }
     return true;
 }
 
@@ -146,6 +207,20 @@ bool ParseArguments(int argc, char** argv, Options& options)
         } else if (!optionsEnded && arg.substr(0, 7) == "--jobs=") {
             if (!ParseJobs(arg.substr(7), options.jobs))
                 return false;
+        } else if (!optionsEnded && arg == "--estimates") {
+            options.estimates = true;
+        } else if (!optionsEnded && arg == "--level") {
+            if (i + 1 == argc) {
+                Complain("option '--level' needs a value (see --help)");
+                return false;
+            }
+            if (!ParseLevel(argv[++i], options.level))
+                return false;
+            options.levelGiven = true;
+        } else if (!optionsEnded && arg.substr(0, 8) == "--level=") {
+            if (!ParseLevel(arg.substr(8), options.level))
+                return false;
+            options.levelGiven = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             Complain("unknown option " + Quoted(arg) + " (see --help)");
             return false;
@@ -157,7 +232,7 @@ bool ParseArguments(int argc, char** argv, Options& options)
             haveFile = true;
         }
     }
-    return true;
+    return options.help || CheckCombination(options);
 }
 
 // Standard output through a buffer; every write is checked.
@@ -267,6 +342,9 @@ int main(int argc, char** argv)
     format.report = options.report;
     format.reportTitle = ProgramTitle;
     format.decimalSeparator = platform::SystemDecimalSeparator();
+    format.estimates = options.estimates;
+    format.level = options.level;
+    const std::string_view csvHeader = options.estimates ? batch::CsvHeaderWithEstimates : batch::CsvHeader;
     batch::CaseEvaluator evaluator(format.decimalSeparator);
 
     Output out;
@@ -290,7 +368,7 @@ int main(int argc, char** argv)
         if (progress)
             progress->Advance(casesWritten, block.InputEnd());
         if (headerDue)
-            out.buffer.append(batch::CsvHeader);
+            out.buffer.append(csvHeader);
         headerDue = false;
         writeFailed = !out.Write(block.Output(!reportWritten));
         reportWritten = reportWritten || block.HasReport();
@@ -311,7 +389,7 @@ int main(int argc, char** argv)
         block->Clear();
     };
     const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
-        block->Add(c, evaluator);
+        block->Add(c, evaluator, format.estimates);
         if (block->Full())
             submit();
     };
@@ -341,7 +419,7 @@ int main(int argc, char** argv)
         workers.Drain(writeBlock);
     }
     if (!readFailed && !writeFailed && headerDue)
-        out.buffer.append(batch::CsvHeader);
+        out.buffer.append(csvHeader);
     if (!fromStdin)
         std::fclose(input);
     if (progress)

@@ -27,6 +27,7 @@
 #include "batch/case_reader.h"
 #include "rules/report.h"
 #include "stats/discrepancy.h"
+#include "stats/estimates.h"
 #include "text/code_page.h"
 #include "rules/entry_captions.h"
 
@@ -44,6 +45,12 @@ const QByteArray Header = "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_l
 // The first worked example (100, 15, 50, 10, 0.6, 20, 70, 55) after its line number.
 const QByteArray FirstExample =
     ",-2,0.5,2.5979718727653514,19,0.017661484383170833,0.008830742191585417,0.8830742191585417,\n";
+const QByteArray EstimatesHeader =
+    "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,"
+    "x_z_cc,x_z_cc_lower,x_z_cc_upper,x_t,x_p_one_tailed,x_p_two_tailed,"
+    "x_percent_below,x_percent_below_lower,x_percent_below_upper,"
+    "y_z_cc,y_z_cc_lower,y_z_cc_upper,y_t,y_p_one_tailed,y_p_two_tailed,"
+    "y_percent_below,y_percent_below_lower,y_percent_below_upper,z_dcc,error\n";
 const QByteArray EmptyScoreY =
     ",,,,,,,,Errore di input  (  Punteggio del soggetto al test Y:  )  "
     "I dati non sono stati inseriti in questo campo.\n";
@@ -209,6 +216,29 @@ double ParseDouble(const QByteArray& text)
     return ec == std::errc() && end == text.constData() + text.size() ? value : -12345.0;
 }
 
+// Input lines and the figures the worksheet's parser reads from them; the
+// first `count` of them.
+std::pair<QByteArray, std::vector<WorksheetInputs>> KnownCases(std::size_t count = 8)
+{
+    const std::pair<const char*, WorksheetInputs> cases[] = {
+        {"100,15,50,10,0.6,20,70,55", {100, 15, 50, 10, 0.6, 20, 70, 55}},
+        {"20,4,35,6,-0.2,11,26,29", {20, 4, 35, 6, -0.2, 11, 26, 29}},
+        {"100,15,50,10,-0.9999,200,70,55", {100, 15, 50, 10, -0.9999, 200, 70, 55}},
+        {"100,15,50,10,0.9999,20,70,55", {100, 15, 50, 10, 0.9999, 20, 70, 55}},
+        // as the worksheet's parser reads these texts: digit by digit
+        {"100.1,15.3,50.7,10.9,0.61,5000,70.3,55.1", {100.1, 15.3, 50.7, 10.9, 0.61, 5000, 70.3, 55.1}},
+        {"100,15,50,10,0.6,3,70,55", {100, 15, 50, 10, 0.6, 3, 70, 55}},
+        {"100,15,50,10,0.6,999999,70,55", {100, 15, 50, 10, 0.6, 999999, 70, 55}},
+        {"100,15,50,10,0.6,20,100,50", {100, 15, 50, 10, 0.6, 20, 100, 50}},
+    };
+    std::pair<QByteArray, std::vector<WorksheetInputs>> out;
+    for (std::size_t i = 0; i < count && i < std::size(cases); ++i) {
+        out.first += QByteArray(cases[i].first) + '\n';
+        out.second.push_back(cases[i].second);
+    }
+    return out;
+}
+
 } // namespace
 
 class TestBatchCommand : public QObject {
@@ -230,6 +260,14 @@ private slots:
     void noProgressOffTerminal();
     void writeFailure();
     void help();
+    void estimateColumns_data();
+    void estimateColumns();
+    void estimatesAreTheLibrarys_data();
+    void estimatesAreTheLibrarys();
+    void estimatesLeaveTheTestAlone();
+    void estimateNotComputable();
+    void estimatesSameForEveryJobCount();
+    void helpDescribesEstimates();
 };
 
 // Good and bad rows together: every case is answered, a refused one with the
@@ -245,19 +283,7 @@ void TestBatchCommand::fixture()
 // Every number read back from the CSV is the double the core computes, bit for bit.
 void TestBatchCommand::numbersKeepTheirBits()
 {
-    const QByteArray input = "100,15,50,10,0.6,20,70,55\n"
-                             "20,4,35,6,-0.2,11,26,29\n"
-                             "100,15,50,10,-0.9999,200,70,55\n"
-                             "100,15,50,10,0.9999,20,70,55\n"
-                             "100.1,15.3,50.7,10.9,0.61,5000,70.3,55.1\n";
-    const std::vector<WorksheetInputs> inputs = {
-        {100, 15, 50, 10, 0.6, 20, 70, 55},
-        {20, 4, 35, 6, -0.2, 11, 26, 29},
-        {100, 15, 50, 10, -0.9999, 200, 70, 55},
-        {100, 15, 50, 10, 0.9999, 20, 70, 55},
-        // as the worksheet's parser reads these texts: digit by digit
-        {100.1, 15.3, 50.7, 10.9, 0.61, 5000, 70.3, 55.1},
-    };
+    const auto [input, inputs] = KnownCases(5);
     const Run run = RunBatch({}, input);
     QCOMPARE(run.exitCode, 0);
     QList<QByteArray> rows = run.out.split('\n');
@@ -520,6 +546,23 @@ void TestBatchCommand::usage_data()
     QTest::newRow("jobs too many") << QStringList{"--jobs", "257"} << "invalid --jobs value '257'" + range;
     QTest::newRow("jobs past unsigned") << QStringList{"--jobs", "99999999999999999999"}
                                         << "invalid --jobs value '99999999999999999999'" + range;
+
+    QTest::newRow("estimates with report") << QStringList{"--estimates", "--report"}
+                                           << QByteArray("option '--estimates' goes with the CSV, not with '--report'");
+    QTest::newRow("report with estimates") << QStringList{"--report", "--estimates", "--level", "0.9"}
+                                           << QByteArray("option '--estimates' goes with the CSV, not with '--report'");
+    QTest::newRow("level without estimates") << QStringList{"--level", "0.9"}
+                                             << QByteArray("option '--level' needs '--estimates'");
+    QTest::newRow("level= without estimates") << QStringList{"--level=0.99", "cases.csv"}
+                                              << QByteArray("option '--level' needs '--estimates'");
+    QTest::newRow("level without a value") << QStringList{"--estimates", "--level"}
+                                           << QByteArray("option '--level' needs a value");
+    const QByteArray between = ": a number with a point strictly between 0 and 1, such as 0.95";
+    for (const char* level : {"0", "1", "1.5", "-0.5", "0,95", "95%", "abc", "", "nan", "inf", " 0.95", "0.95 "})
+        QTest::addRow("level '%s'", level) << QStringList{"--estimates", "--level", QString::fromLatin1(level)}
+                                           << "invalid --level value '" + QByteArray(level) + "'" + between;
+    QTest::newRow("level= empty") << QStringList{"--estimates", "--level="} << "invalid --level value ''" + between;
+    QTest::newRow("level= 1e0") << QStringList{"--level=1e0", "--estimates"} << "invalid --level value '1e0'" + between;
 }
 
 // Usage and input errors: status 2, one line on standard error naming the
@@ -580,14 +623,15 @@ void TestBatchCommand::windows1252Input()
     QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
 }
 
-// Three thousand lines of every kind: good cases with sample sizes from 3 to
-// 200,000 (so blocks hold from one case to hundreds), refused entries,
-// results that are not finite, empty lines, all three line ends.
-QByteArray GeneratedCases()
+// Three thousand lines (or `lines`) of every kind: good cases with sample
+// sizes from 3 to 200,000 (so blocks hold from one case to hundreds),
+// refused entries, results that are not finite, empty lines, all three line
+// ends.
+QByteArray GeneratedCases(int lines = 3000)
 {
     QByteArray text = "mean_x;sd_x;mean_y;sd_y;r;n;x;y\r\n";
     const char* lineEnds[] = {"\n", "\r\n", "\r"};
-    for (int i = 1; i <= 3000; ++i) {
+    for (int i = 1; i <= lines; ++i) {
         const QByteArray n = QByteArray::number(i % 400 == 0 ? 200000 - i : i % 50 == 0 ? 5000 + i : 3 + i % 40);
         if (i % 13 == 0)
             text += "100;15;50;10;0.6;" + n + ";7O;55";
@@ -733,6 +777,234 @@ void TestBatchCommand::help()
         QVERIFY(run.out.contains(Header.trimmed()));
         QCOMPARE(run.err, QByteArray());
     }
+}
+
+// The fields of a CSV row of numbers and empty fields (no quoting).
+QList<QByteArray> Fields(const QByteArray& row) { return row.split(','); }
+
+// The rows of a CSV output after its header, which must be `header`.
+QList<QByteArray> Rows(const QByteArray& out, const QByteArray& header)
+{
+    if (!out.startsWith(header) || !out.endsWith('\n'))
+        return {};
+    return out.mid(header.size()).chopped(1).split('\n');
+}
+
+// The published figures, to the decimals they are given with, found in the
+// estimates' columns by name: a case of 130 against controls with mean 100,
+// SD 15, n 30 as task X, beside a task Y with no deviation; then the first
+// worked example with its tasks swapped, so that its task X is task Y.
+void TestBatchCommand::estimateColumns_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QByteArray>("column");
+    QTest::addColumn<double>("expected");
+    QTest::addColumn<int>("decimals");
+
+    const auto row = [](int line, const char* column, double expected, int decimals) {
+        QTest::addRow("line %d %s", line, column) << line << QByteArray(column) << expected << decimals;
+    };
+    row(1, "x_z_cc", 2.00, 2);
+    row(1, "x_z_cc_lower", 1.37, 2);
+    row(1, "x_z_cc_upper", 2.62, 2);
+    row(1, "x_t", 1.967, 3);
+    row(1, "x_p_one_tailed", 0.029, 3);
+    row(1, "x_p_two_tailed", 0.059, 3);
+    row(1, "x_percent_below", 97.06, 2);
+    row(1, "x_percent_below_lower", 91.45, 2);
+    row(1, "x_percent_below_upper", 99.56, 2);
+    row(1, "y_z_cc", 0, 17);
+    row(1, "y_t", 0, 17);
+    row(1, "y_p_one_tailed", 0.5, 17);
+    row(1, "y_p_two_tailed", 1, 17);
+    row(1, "y_percent_below", 50, 17);
+    row(1, "z_dcc", 2.236, 3);  // 2 / sqrt(0.8)
+    row(2, "x_z_cc", 0.5, 17);
+    row(2, "y_z_cc", -2, 17);
+    row(2, "y_t", -1.9518, 4);
+    row(2, "y_percent_below", 3.293, 3);
+    row(2, "y_percent_below_lower", 0.289, 3);
+    row(2, "y_percent_below_upper", 11.07, 2);
+    row(2, "z_dcc", 2.795, 3);
+}
+
+void TestBatchCommand::estimateColumns()
+{
+    QFETCH(int, line);
+    QFETCH(QByteArray, column);
+    QFETCH(double, expected);
+    QFETCH(int, decimals);
+
+    static const Run run = RunBatch({QStringLiteral("--estimates")},
+                                    "100,15,50,10,0.6,30,130,50\n50,10,100,15,0.6,20,55,70\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> rows = Rows(run.out, EstimatesHeader);
+    QCOMPARE(rows.size(), 2);
+    const QList<QByteArray> fields = Fields(rows[line - 1]);
+    const qsizetype at = Fields(EstimatesHeader.trimmed()).indexOf(column);
+    QVERIFY(at > 0);
+    QCOMPARE(fields.size(), 28);
+    QCOMPARE(fields[0], QByteArray::number(line));
+    const double got = ParseDouble(fields[at]);
+    QVERIFY2(std::fabs(got - expected) <= 0.5 * std::pow(10.0, -decimals), fields[at].constData());
+}
+
+void TestBatchCommand::estimatesAreTheLibrarys_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<double>("level");
+    QTest::addColumn<QStringList>("environment");
+
+    const QStringList c = {"LC_ALL=C.UTF-8"};
+    QTest::newRow("default level") << QStringList{"--estimates"} << 0.95 << c;
+    QTest::newRow("--level 0.99") << QStringList{"--estimates", "--level", "0.99"} << 0.99 << c;
+    QTest::newRow("--level=0.5 first") << QStringList{"--level=0.5", "--estimates"} << 0.5 << c;
+    QTest::newRow("exponent") << QStringList{"--estimates", "--level", "9e-1"} << 0.9 << c;
+    QTest::newRow("the point under Italian settings")
+        << QStringList{"--estimates", "--level", "0.8"} << 0.8 << QStringList{"LC_ALL=it_IT.UTF-8"};
+}
+
+// Every estimate written is the double the statistics compute, at the level
+// asked for, bit for bit; the test's own columns are those of a run without
+// the estimates.
+void TestBatchCommand::estimatesAreTheLibrarys()
+{
+    QFETCH(QStringList, args);
+    QFETCH(double, level);
+    QFETCH(QStringList, environment);
+
+    const auto [input, inputs] = KnownCases();
+    const Run run = RunBatch(args, input, environment);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> rows = Rows(run.out, EstimatesHeader);
+    const QList<QByteArray> plainRows = Rows(RunBatch({}, input).out, Header);
+    QCOMPARE(rows.size(), qsizetype(inputs.size()));
+    QCOMPARE(plainRows.size(), qsizetype(inputs.size()));
+
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const QList<QByteArray> f = Fields(rows[qsizetype(i)]);
+        const QList<QByteArray> plain = Fields(plainRows[qsizetype(i)]);
+        QCOMPARE(f.size(), 28);
+        QCOMPARE(f.mid(0, 8), plain.mid(0, 8));
+        QCOMPARE(f[27], plain[8]);
+
+        const DiscrepancyResult r = ComputeDiscrepancy(inputs[i]);
+        const CaseEstimates e = EstimateCase(r.zX, r.zY, inputs[i].correlation,
+                                             static_cast<int>(inputs[i].sampleSize), level);
+        std::vector<double> expected;
+        for (const TaskEstimates& task : {e.x, e.y})
+            expected.insert(expected.end(), {task.zCc, task.zCcLower, task.zCcUpper, task.t, task.pOneTailed,
+                                             task.pTwoTailed, task.percentBelow, task.percentBelowLower,
+                                             task.percentBelowUpper});
+        expected.push_back(e.zDcc);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const QByteArray& field = f[qsizetype(k) + 8];
+            QVERIFY2(std::isfinite(expected[k]), "every estimate of these cases can be computed");
+            const double got = ParseDouble(field);
+            if (std::bit_cast<std::uint64_t>(got) != std::bit_cast<std::uint64_t>(expected[k]))
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3").arg(i + 1).arg(k + 9)
+                                     .arg(QString::fromLatin1(field))));
+        }
+    }
+}
+
+// With the estimates, taking their columns out leaves the output without
+// them, refusals and exit status included.
+void TestBatchCommand::estimatesLeaveTheTestAlone()
+{
+    const Run run = RunBatch({QStringLiteral("--estimates"), Fixtures + QStringLiteral("/cases.csv")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QByteArray());
+    QVERIFY(run.out.startsWith(EstimatesHeader));
+    QByteArray without = Header;
+    for (const QByteArray& row : Rows(run.out, EstimatesHeader)) {
+        // The first 27 commas end the fields before the error, which may hold more.
+        qsizetype ends[27];
+        qsizetype at = -1;
+        for (qsizetype& end : ends) {
+            at = row.indexOf(',', at + 1);
+            QVERIFY(at >= 0);
+            end = at;
+        }
+        without += row.left(ends[7]) + row.mid(ends[26]) + '\n';
+    }
+    QCOMPARE(without, ReadFile(Fixtures + QStringLiteral("/cases.expected.csv")));
+}
+
+// A case the test computes whose intervals cannot be found (its z is a
+// trillion) keeps its row: only those cells are empty.
+void TestBatchCommand::estimateNotComputable()
+{
+    const Run run = RunBatch({QStringLiteral("--estimates")}, "0,0.000001,0,1,0.5,20,1000000,0\n");
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QList<QByteArray> rows = Rows(run.out, EstimatesHeader);
+    QCOMPARE(rows.size(), 1);
+    const QList<QByteArray> f = Fields(rows[0]);
+    const QList<QByteArray> names = Fields(EstimatesHeader.trimmed());
+    QCOMPARE(f.size(), names.size());
+    const QList<QByteArray> empty = {"x_z_cc_lower", "x_z_cc_upper", "x_percent_below_lower",
+                                     "x_percent_below_upper", "error"};
+    for (qsizetype k = 0; k < names.size(); ++k)
+        QVERIFY2(f[k].isEmpty() == empty.contains(names[k]), names[k].constData());
+    QCOMPARE(f[names.indexOf("x_z_cc")], QByteArray("1e+12"));
+    QCOMPARE(f[names.indexOf("x_percent_below")], QByteArray("100"));
+}
+
+// The estimates are computed on the worker threads: the number of jobs
+// changes no byte of them either.
+void TestBatchCommand::estimatesSameForEveryJobCount()
+{
+    const QByteArray input = GeneratedCases(450);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cases.csv"));
+    QVERIFY(WriteFile(path, input));
+
+    std::string expected(EstimatesHeader.toStdString());
+    {
+        batch::CaseEvaluator evaluator('.');
+        for (const batch::InputCase& c : batch::ReadCases(input.toStdString())) {
+            batch::CaseOutcome outcome = evaluator.Evaluate(c.fields);
+            batch::ComputeEstimates(outcome, 0.9);
+            batch::AppendCsvRow(expected, c.line, outcome, true);
+        }
+    }
+    QByteArray first;
+    for (const char* jobs : {"1", "2", "3"}) {
+        const Run run = RunBatch({QStringLiteral("--estimates"), QStringLiteral("--level=0.9"),
+                                  QStringLiteral("--jobs"), QString::fromLatin1(jobs), path});
+        QCOMPARE(run.exitCode, 1);
+        // The estimates go through the maths library's exp, log and gamma
+        // functions, whose last bits differ between Windows and Linux; the
+        // Windows build must agree with itself.
+        if (UnderWine)
+            QVERIFY2(first.isEmpty() || run.out == first, jobs);
+        else
+            QVERIFY2(run.out == QByteArray::fromStdString(expected), jobs);
+        QCOMPARE(run.err, QByteArray());
+        first = run.out;
+    }
+}
+
+// --help names the option and describes each estimate column on a line of
+// its own.
+void TestBatchCommand::helpDescribesEstimates()
+{
+    const Run run = RunBatch({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.contains("\n       nalf_it-batch --estimates [--level L] [--jobs N] [FILE]\n"));
+    QVERIFY(run.out.contains("\n  --estimates  "));
+    QVERIFY(run.out.contains("\n  --level L    "));
+    QVERIFY(run.out.contains("y_"));
+    QList<QByteArray> described = Fields(EstimatesHeader.trimmed()).mid(8, 9);
+    described << "z_dcc";
+    for (const QByteArray& name : described)
+        QVERIFY2(run.out.contains("\n  " + name + ' '), name.constData());
+    for (const QByteArray& line : run.out.split('\n'))
+        QVERIFY2(line.size() <= 79, line.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBatchCommand)
