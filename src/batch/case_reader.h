@@ -49,9 +49,6 @@ public:
     // Ends the input, delivering a last line that had no line break.
     void Finish(const Sink& sink);
 
-    // The separator in use; '\0' until the first non-empty line is read.
-    char Separator() const { return separator_; }
-
 private:
     void TakeLine(std::string_view line, const Sink& sink);
 
