@@ -558,6 +558,14 @@ Report TestFileFaults::Run(const QString& action, const Fault& fault, Place plac
             }
         }
 
+        // The user's data folder, where the data file goes when the program's
+        // folder is not the user's to write: a folder of the test's own.
+        const std::string userData = root + "/user";
+        if (mkdir(userData.c_str(), 0755) != 0
+            || (fault.asNobody && geteuid() == 0 && chown(userData.c_str(), NobodyId, NobodyId) != 0))
+            return "failure=cannot make the user's data folder\n";
+        setenv("XDG_DATA_HOME", userData.c_str(), 1);
+
         std::vector<std::string> args{"--probe"};
         std::string tracedPath;
         std::function<void()> change;
@@ -594,6 +602,7 @@ Report TestFileFaults::Run(const QString& action, const Fault& fault, Place plac
         chmod(dataFile.c_str(), 0644);
         chmod(resultsFile.c_str(), 0644);
         out += "datafile=" + FileState(dataFile) + "\n";
+        out += "userfile=" + FileState(root + "/user/NALF_it/nalf_it.txt") + "\n";
         out += "resultsfile=" + FileState(resultsFile) + "\n";
         out += "strays=" + Strays(app, {"probe", "nalf_it.txt", "filler"})
                + Strays(results, {"out.txt", "filler"}) + "\n";
@@ -623,39 +632,43 @@ void TestFileFaults::dataFileSave_data()
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QString>("fileAfter"); // "previous", "new", "-" (none), "dir"
+    // The file in the user's data folder: "new" or "-" (none).
+    QTest::addColumn<QString>("userFileAfter");
 
     Fault f;
-    QTest::newRow("writable folder") << "compute" << f << "" << "new";
+    QTest::newRow("writable folder") << "compute" << f << "" << "new" << "-";
     f.fileMode = 0644;
     f.previous = PreviousData;
-    QTest::newRow("writable file replaced") << "compute" << f << "" << "new";
+    QTest::newRow("writable file replaced") << "compute" << f << "" << "new" << "-";
 
     Fault full = f;
     full.fullDisk = true;
-    QTest::newRow("full disk, previous file") << "compute" << full << "Disk full." << "previous";
+    QTest::newRow("full disk, previous file") << "compute" << full << "Disk full." << "previous" << "-";
     full.fileMode = -1;
-    QTest::newRow("full disk, no file") << "compute" << full << "Disk full." << "-";
+    QTest::newRow("full disk, no file") << "compute" << full << "Disk full." << "-" << "-";
 
-    QTest::newRow("folder removed while running") << "orphan" << Fault{} << "Invalid filename." << "-";
+    // Where the program's folder is not the user's to write (any more), the
+    // figures go to the user's data folder.
+    QTest::newRow("folder removed while running") << "orphan" << Fault{} << "" << "-" << "new";
 
     Fault ro = f;
     ro.asNobody = true;
     ro.fileMode = 0444;
-    QTest::newRow("read-only file") << "compute" << ro << "File access denied." << "previous";
+    QTest::newRow("read-only file") << "compute" << ro << "" << "previous" << "new";
     // An administrator's set-up: the program's folder read-only, its data
     // file writable. The file is written in place.
     ro.fileMode = 0644;
     ro.folderMode = 0555;
-    QTest::newRow("read-only folder, writable file") << "compute" << ro << "" << "new";
+    QTest::newRow("read-only folder, writable file") << "compute" << ro << "" << "new" << "-";
     ro.fileMode = -1;
-    QTest::newRow("read-only folder, no file") << "compute" << ro << "File access denied." << "-";
+    QTest::newRow("read-only folder, no file") << "compute" << ro << "" << "-" << "new";
 
     Fault raced = f;
     raced.traced = "delete";
-    QTest::newRow("deleted between the test and the open") << "compute" << raced << "" << "new";
+    QTest::newRow("deleted between the test and the open") << "compute" << raced << "" << "new" << "-";
     raced.traced = "directory";
     QTest::newRow("directory put in its place before the open")
-        << "compute" << raced << "File access denied." << "dir";
+        << "compute" << raced << "File access denied." << "dir" << "-";
 }
 
 void TestFileFaults::dataFileSave()
@@ -664,6 +677,7 @@ void TestFileFaults::dataFileSave()
     QFETCH(Fault, fault);
     QFETCH(QString, error);
     QFETCH(QString, fileAfter);
+    QFETCH(QString, userFileAfter);
 
     const Report report = Run(action, fault, Place::AppFolder);
     if (!report.skipReason.isEmpty())
@@ -687,6 +701,7 @@ void TestFileFaults::dataFileSave()
                              : fileAfter == "new"    ? HexOf(NewData)
                                                      : fileAfter;
     QCOMPARE(report.values.value("datafile"), expected);
+    QCOMPARE(report.values.value("userfile"), userFileAfter == "new" ? HexOf(NewData) : userFileAfter);
 }
 
 void TestFileFaults::dataFileLoad_data()
