@@ -187,12 +187,26 @@ wait_window() {
   return 1
 }
 
+# Types the figures $2 (Tab between entries) into the worksheet $1, from the
+# entry that has the focus, and presses Calcola.
+type_and_compute() {
+  local keys=() k c
+  for k in $2; do
+    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
+    for c in $(echo "$k" | sed 's/./& /g'); do
+      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
+    done
+  done
+  x windowfocus --sync "$1" && x key --delay 30 "${keys[@]}" &&
+    x mousemove --window "$1" 110 524 && x click 1
+}
+
 # Starts NALF_it from $1 as a user would (a clean environment, a home of its
 # own, another working folder), types the sample case into the worksheet,
 # presses Calcola and waits for the results; the figures must then be in the
 # data file beside the executable.
 starts_and_computes() {
-  local exe=$1 home worksheet results keys=() k c
+  local exe=$1 home worksheet results
   stop_app
   home=$(mktemp -d "$tmp/home.XXXXXX")
   mkdir -m 700 "$home/runtime"
@@ -206,16 +220,8 @@ starts_and_computes() {
     return 1
   fi
   echo "worksheet window $worksheet"
-  # The keys of the eight figures, Tab between entries; the focus starts on
-  # the first entry.
-  for k in 100 15 50 10 0.6 20 70 55; do
-    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
-    for c in $(echo "$k" | sed 's/./& /g'); do
-      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
-    done
-  done
-  x windowfocus --sync "$worksheet" && x key --delay 30 "${keys[@]}" &&
-    x mousemove --window "$worksheet" 110 524 && x click 1 || { echo "xdotool failed"; return 1; }
+  # The eight figures; the focus starts on the first entry.
+  type_and_compute "$worksheet" "100 15 50 10 0.6 20 70 55" || { echo "xdotool failed"; return 1; }
   if ! results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel'); then
     echo "no results window after Calcola"
     cat "$home/output.log"
@@ -233,7 +239,7 @@ check "the package's NALF_it starts and computes under Xvfb" starts_and_computes
 # user, NALF_it keeps the figures in the user's data folder, and the next
 # start restores them (only the patient's two scores are typed then).
 as_user_computes() {
-  local exe=$1 figures=$2 home=$3 worksheet results keys=() k c
+  local exe=$1 figures=$2 home=$3 worksheet results
   stop_app
   (cd "$home" && exec setpriv --reuid 65534 --regid 65534 --clear-groups \
     env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
@@ -241,14 +247,7 @@ as_user_computes() {
     "$exe" >"$home/output.log" 2>&1) &
   app_pid=$!
   worksheet=$(wait_window 'NALF_it.EXE: Vorpel') || { echo "no worksheet"; cat "$home/output.log"; return 1; }
-  for k in $figures; do
-    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
-    for c in $(echo "$k" | sed 's/./& /g'); do
-      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
-    done
-  done
-  x windowfocus --sync "$worksheet" && x key --delay 30 "${keys[@]}" &&
-    x mousemove --window "$worksheet" 110 524 && x click 1 || { echo "xdotool failed"; return 1; }
+  type_and_compute "$worksheet" "$figures" || { echo "xdotool failed"; return 1; }
   results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel') ||
     { echo "no results window after Calcola"; cat "$home/output.log"; return 1; }
   stop_app
