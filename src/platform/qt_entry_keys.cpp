@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/qt_accessibility.h"
+#include "platform/user_interface.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -105,6 +107,26 @@ private:
     EntryKeyHandlers handlers_;
 };
 
+// Text that a screen reader sets meets the rules of typed text: each
+// character is offered to the character-typed handler, and the first one it
+// refuses leaves the entry as it was; otherwise the text goes in without
+// the control characters, which type nothing into a field, and the
+// key-released handler applies the length rule.
+void TypeOfferedText(QLineEdit* entry, const EntryKeyHandlers& handlers, const QString& text)
+{
+    std::string kept;
+    for (const char c : text::Utf8ToCp1252(text.toStdString())) {
+        auto code = static_cast<unsigned char>(c);
+        handlers.keyPress(code);
+        if (code == 0)
+            return;
+        if (code >= 32)
+            kept.push_back(static_cast<char>(code));
+    }
+    entry->setText(QString::fromStdString(text::Cp1252ToUtf8(kept)));
+    handlers.keyUp();
+}
+
 } // namespace
 
 void EmulateWindowsEntryKeys(QLineEdit* entry, EntryKeyHandlers handlers)
@@ -114,6 +136,9 @@ void EmulateWindowsEntryKeys(QLineEdit* entry, EntryKeyHandlers handlers)
     entry->setContextMenuPolicy(Qt::NoContextMenu);
     entry->setAcceptDrops(false);
     entry->setAttribute(Qt::WA_InputMethodEnabled, false);
+    RouteAccessibleText(entry, [entry, handlers](const QString& text) {
+        RunReportingErrors([&] { TypeOfferedText(entry, handlers, text); });
+    });
     new EntryKeys(entry, std::move(handlers));
 }
 

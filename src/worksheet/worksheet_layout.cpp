@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "platform/qt_accessibility.h"
 #include "platform/qt_controls.h"
 #include "platform/qt_entry_keys.h"
 #include "platform/qt_note_field.h"
@@ -39,7 +40,7 @@ constexpr std::array<KeyUpHandler, 8> KeyUpHandlers = {
 void TfrmTemplate::BuildControls()
 {
     setObjectName(QStringLiteral("frmTemplate"));
-    setAccessibleName(QStringLiteral("Foglio di lavoro"));
+    platform::ExposeAsWindow(this);  // named by its title
     setFixedSize(792, 573);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -131,6 +132,7 @@ void TfrmTemplate::BuildEntries(const QFont& bold)
         auto* entry = new QLineEdit(Panel1);
         entry->setObjectName(QLatin1String(entryNames[i]));
         entry->setAccessibleName(caption);
+        entry->setAccessibleDescription(QString::fromUtf8(EntryDescriptions[static_cast<std::size_t>(i)]));
         entry->setGeometry(640, 40 + 32 * i, 56, 24);
         entry->setFont(bold);
         label->setBuddy(entry);

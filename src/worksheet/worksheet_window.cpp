@@ -12,6 +12,7 @@
 #include "platform/io_error.h"
 #include "platform/qt_note_field.h"
 #include "platform/qt_text_filter.h"
+#include "platform/qt_window_decoration.h"
 #include "platform/qt_window_placement.h"
 #include "platform/user_interface.h"
 #include "rules/data_file.h"
@@ -72,6 +73,7 @@ void TfrmTemplate::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop restoring the window, not the program showing it
+    platform::OfferOnly(this, platform::Move | platform::Minimise | platform::Close);
     if (!placed_) {
         placed_ = true;
         platform::CentreOnScreen(this);
