@@ -129,7 +129,7 @@ private:
     std::function<void(const QString&)> offered_;
 };
 
-const char* const WindowProperty = "nalfAccessibleWindow";
+const char* const RoleProperty = "nalfAccessibleRole";
 
 std::map<const QObject*, std::function<void(const QString&)>>& RoutedEntries()
 {
@@ -142,35 +142,48 @@ QAccessibleInterface* Factory(const QString& /*className*/, QObject* object)
     if (!object || !object->isWidgetType())
         return nullptr;
     auto* widget = static_cast<QWidget*>(object);
-    if (widget->property(WindowProperty).toBool())
-        return new QAccessibleWidget(widget, QAccessible::Window);
+    if (const QVariant role = widget->property(RoleProperty); role.isValid())
+        return new QAccessibleWidget(widget, static_cast<QAccessible::Role>(role.toInt()));
     if (const auto routed = RoutedEntries().find(object); routed != RoutedEntries().end())
         return new EntryAccessible(static_cast<QLineEdit*>(widget), routed->second);
     return nullptr;
 }
 
-void InstallFactory()
+// Makes the factory take the widget from now on. An interface Qt already
+// made for it (setting its accessible name does, while a screen reader is
+// listening) is dropped, so that the next query goes to the factory.
+void TakeOver(QWidget* widget)
 {
     static bool installed = false;
     if (!installed) {
         installed = true;
         QAccessible::installFactory(&Factory);
     }
+    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(widget);
+    if (current && !dynamic_cast<EntryAccessible*>(current)
+        && current->role() != static_cast<QAccessible::Role>(widget->property(RoleProperty).toInt()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
 }
 
 } // namespace
 
 void ExposeAsWindow(QWidget* window)
 {
-    InstallFactory();
-    window->setProperty(WindowProperty, true);
+    window->setProperty(RoleProperty, static_cast<int>(QAccessible::Window));
+    TakeOver(window);
+}
+
+void ExposeAsGroup(QWidget* panel)
+{
+    panel->setProperty(RoleProperty, static_cast<int>(QAccessible::Grouping));
+    TakeOver(panel);
 }
 
 void RouteAccessibleText(QLineEdit* entry, std::function<void(const QString&)> offered)
 {
-    InstallFactory();
     RoutedEntries()[entry] = std::move(offered);
     QObject::connect(entry, &QObject::destroyed, [entry] { RoutedEntries().erase(entry); });
+    TakeOver(entry);
 }
 
 } // namespace platform

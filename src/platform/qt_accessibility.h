@@ -14,6 +14,10 @@ namespace platform {
 // window (Qt exposes it as a client area) and named by its title.
 void ExposeAsWindow(QWidget* window);
 
+// A panel that frames other controls, exposed as a group of them (Qt
+// exposes a QFrame with the role screen readers announce as a window frame).
+void ExposeAsGroup(QWidget* panel);
+
 // Text that assistive technology sets in the entry (its value, or an edit
 // through the editable-text interface) does not reach the entry: it is
 // handed, as the entry's whole new text, to `offered`, after the call that
