@@ -29,7 +29,8 @@ inline const QString kResultsInitialTitle = QStringLiteral("Output");
 inline const QString kWarningTitle = QStringLiteral("Warning");
 inline const QString kConfirmTitle = QStringLiteral("Confirm");
 inline const QString kErrorBoxTitle = QStringLiteral("NALF_it");  // the application's name
-inline const QString kSaveDialogTitle = QStringLiteral("Save As");
+// Qt's own dialogs speak Italian.
+inline const QString kSaveDialogTitle = QStringLiteral("Salva come");
 
 // Client sizes of the two windows; the results window adds its menu bar.
 inline constexpr int kWorksheetWidth = 792;
