@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QSettings>
+#include <QStyle>
 #include <QTranslator>
 
+#include "platform/qt_readable_style.h"
 #include "platform/user_interface.h"
 
 namespace platform {
@@ -30,6 +32,8 @@ Application::Application(int& /*argc*/, char** argv)
 {
     KeepNoQtSettings();
     LoadItalianQtTranslation();
+    setStyle(new ReadableStyle(style()->name()));
+    setPalette(ReadablePalette(style()->standardPalette()));
 }
 
 void Application::Identify(const QString& desktopEntryId, const QString& iconFolder)
