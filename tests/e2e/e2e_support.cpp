@@ -281,6 +281,28 @@ QRect Desktop::Geometry(const QString& window) const
     return r;
 }
 
+QRect Desktop::ScreenGeometry(const QString& window) const
+{
+    QByteArray out;
+    if (!RunTool(QStringLiteral("xwininfo"),
+                 {QStringLiteral("-display"), display_, QStringLiteral("-id"), window}, &out))
+        return {};
+    QRect r;
+    for (const QByteArray& raw : out.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        const int value = line.mid(line.indexOf(':') + 1).trimmed().toInt();
+        if (line.startsWith("Absolute upper-left X:"))
+            r.moveLeft(value);
+        else if (line.startsWith("Absolute upper-left Y:"))
+            r.moveTop(value);
+        else if (line.startsWith("Width:"))
+            r.setWidth(value);
+        else if (line.startsWith("Height:"))
+            r.setHeight(value);
+    }
+    return r;
+}
+
 bool Desktop::Focus(const QString& window) const
 {
     return Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});

@@ -117,7 +117,11 @@ public:
     bool WaitUntilHidden(const QString& title, int timeoutMs = 10000) const;
 
     // Geometry of the window's X window (client area, menu bar included).
+    // Its size only: under a window manager xdotool adds the frame's offset
+    // to the position.
     QRect Geometry(const QString& window) const;
+    // The same window's place on the screen, as the X server has it (xwininfo).
+    QRect ScreenGeometry(const QString& window) const;
     // Gives the window the keyboard focus, as clicking its title bar would.
     bool Focus(const QString& window) const;
     // Presses and releases each key in turn (X keysym names: "Tab", "period").
