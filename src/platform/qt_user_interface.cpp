@@ -28,7 +28,7 @@ QPushButton* AddButton(QMessageBox& box, QMessageBox::StandardButton which)
     switch (which) {
     case QMessageBox::Yes: button->setText(QStringLiteral("&Yes")); break;
     case QMessageBox::No: button->setText(QStringLiteral("&No")); break;
-    default: button->setText(QStringLiteral("OK")); break;
+    default: button->setText(QStringLiteral("&OK")); break;
     }
     return button;
 }
@@ -73,7 +73,7 @@ void QtUserInterface::ShowErrorBox(const std::string& message)
     // executable.
     QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), DialogText(message));
     MakeModalFrame(&box, false);
-    AddButton(box, QMessageBox::Ok);
+    box.setDefaultButton(AddButton(box, QMessageBox::Ok));
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

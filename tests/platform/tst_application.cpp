@@ -12,6 +12,7 @@ class TestApplication : public QObject {
 private slots:
     void qtOptionsAreIgnored();
     void qtSettingsGoNowhere();
+    void qtDialogsSpeakItalian();
 };
 
 void TestApplication::qtOptionsAreIgnored()
@@ -29,6 +30,14 @@ void TestApplication::qtSettingsGoNowhere()
     settings.sync();
     QCOMPARE(settings.status(), QSettings::AccessError);
     QVERIFY(!QFileInfo::exists(settings.fileName()));
+}
+
+void TestApplication::qtDialogsSpeakItalian()
+{
+    // Qt's translation of its own texts, whatever the locale (the C locale
+    // of the plain run included).
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salva come"));
+    QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Stampa"));
 }
 
 // The program's own way of starting, with options Qt would otherwise obey.

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "platform/qt_application.h"
 #include "platform/qt_user_interface.h"
 
 namespace {
@@ -21,6 +22,7 @@ struct Seen {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QString defaultButton;
+    Qt::WindowFlags flags;
 };
 
 // Once the box is open: records it, then answers with `key` (Enter, Escape).
@@ -36,8 +38,18 @@ void AnswerWhenOpen(Seen& seen, Qt::Key key)
         seen.text = box->text();
         seen.icon = box->icon();
         seen.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        seen.flags = box->windowFlags();
         QTest::keyClick(box, key);
     });
+}
+
+// A modal dialog's frame offers neither minimising nor maximising.
+void CheckModalFrame(Qt::WindowFlags flags)
+{
+    QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
 } // namespace
@@ -49,6 +61,9 @@ Q_DECLARE_METATYPE(platform::DialogButton)
 class TestQtUserInterface : public QObject {
     Q_OBJECT
 private slots:
+    // With Qt's Italian installed, as the program runs: the message dialogs
+    // keep their English buttons all the same.
+    void initTestCase() { QVERIFY(platform::LoadItalianQtTranslation()); }
     void messageDialog_data();
     void messageDialog();
     void errorBox();
@@ -97,7 +112,8 @@ void TestQtUserInterface::messageDialog()
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.text, shown);
     QCOMPARE(seen.icon, type == platform::DialogType::Warning ? QMessageBox::Warning : QMessageBox::Question);
-    QCOMPARE(seen.defaultButton.remove(QLatin1Char('&')), defaultButton.remove(QLatin1Char('&')));
+    QCOMPARE(seen.defaultButton, defaultButton);
+    CheckModalFrame(seen.flags);
 }
 
 void TestQtUserInterface::errorBox()
@@ -109,6 +125,8 @@ void TestQtUserInterface::errorBox()
     QCOMPARE(seen.text, QStringLiteral("File access denied."));
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.title, QApplication::applicationName());
+    QCOMPARE(seen.defaultButton, QStringLiteral("&OK"));
+    CheckModalFrame(seen.flags);
 }
 
 QTEST_MAIN(TestQtUserInterface)

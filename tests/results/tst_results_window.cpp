@@ -57,6 +57,8 @@ private slots:
     void save_data();
     void save();
     void saveCancelled();
+    void wildcardNameFilters_data();
+    void wildcardNameFilters();
     void secondSaveProposesFirstPath();
     void failedSave_data();
     void failedSave();
@@ -366,6 +368,46 @@ void TestResultsWindow::secondSaveProposesFirstPath()
     QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
     QVERIFY(dialog->defaultSuffix().isEmpty());
     QVERIFY(dialog->isSizeGripEnabled());
+}
+
+void TestResultsWindow::wildcardNameFilters_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("star") << "*" << false;
+    QTest::newRow("question mark") << "?" << false;
+    QTest::newRow("pattern") << "res*.txt" << false;
+    QTest::newRow("plain name") << "results.txt" << true;
+}
+
+// A file name with a wildcard, typed and confirmed with "Salva", filters the
+// dialog's listing and leaves the dialog open; nothing is saved under it.
+void TestResultsWindow::wildcardNameFilters()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    window->memoResults->setPlainText(QStringLiteral("report"));
+    QStringList filtersWhenOpened;
+    window->execSaveDialog = [&](QFileDialog& dialog) {
+        filtersWhenOpened = dialog.nameFilters();
+        dialog.setDirectory(dir.path());
+        dialog.selectFile(dir.filePath(typed));
+        QMetaObject::invokeMethod(&dialog, "accept");  // the "Salva" button
+        return dialog.result() == QDialog::Accepted;
+    };
+    window->cmdSaveOutputClick();
+    QCOMPARE(filtersWhenOpened, QStringList{QStringLiteral("*.txt")});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), saved ? QStringList{typed} : QStringList());
+    if (!saved)
+        QCOMPARE(window->SaveDialog1->nameFilters(), QStringList{typed});
+
+    // The next time the dialog opens with its own filter again.
+    typed = QStringLiteral("next.txt");
+    window->cmdSaveOutputClick();
+    QCOMPARE(filtersWhenOpened, QStringList{QStringLiteral("*.txt")});
 }
 
 void TestResultsWindow::failedSave_data()
