@@ -10,11 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/qt_accessibility.h"
-#include "platform/qt_controls.h"
-#include "platform/qt_entry_keys.h"
-#include "platform/qt_note_field.h"
-#include "platform/qt_handlers.h"
+#include "platform_qt/qt_accessibility.h"
+#include "platform_qt/qt_controls.h"
+#include "platform_qt/qt_entry_keys.h"
+#include "platform_qt/qt_note_field.h"
+#include "platform_qt/qt_handlers.h"
 #include "rules/entry_captions.h"
 
 namespace {

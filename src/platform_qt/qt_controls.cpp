@@ -1,6 +1,6 @@
-#include "platform/qt_controls.h"
+#include "platform_qt/qt_controls.h"
 
-#include "platform/qt_accessibility.h"
+#include "platform_qt/qt_accessibility.h"
 
 #include <QApplication>
 #include <QFontDatabase>

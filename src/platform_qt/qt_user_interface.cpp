@@ -1,11 +1,11 @@
-#include "platform/qt_user_interface.h"
+#include "platform_qt/qt_user_interface.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/system_locale.h"
-#include "platform/qt_window_decoration.h"
+#include "platform_qt/qt_window_decoration.h"
 
 namespace platform {
 

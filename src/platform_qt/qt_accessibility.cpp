@@ -1,4 +1,4 @@
-#include "platform/qt_accessibility.h"
+#include "platform_qt/qt_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,8 +1,8 @@
-#include "platform/qt_save_dialog.h"
+#include "platform_qt/qt_save_dialog.h"
 
 #include <QFileInfo>
 
-#include "platform/qt_window_decoration.h"
+#include "platform_qt/qt_window_decoration.h"
 
 namespace platform {
 

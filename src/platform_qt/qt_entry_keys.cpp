@@ -1,4 +1,4 @@
-#include "platform/qt_entry_keys.h"
+#include "platform_qt/qt_entry_keys.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/qt_accessibility.h"
+#include "platform_qt/qt_accessibility.h"
 #include "platform/user_interface.h"
 #include "text/code_page.h"
 

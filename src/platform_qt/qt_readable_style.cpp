@@ -1,4 +1,4 @@
-#include "platform/qt_readable_style.h"
+#include "platform_qt/qt_readable_style.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/qt_note_field.h"
+#include "platform_qt/qt_note_field.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/qt_application.h"
+#include "platform_qt/qt_application.h"
 
 #include <QDir>
 #include <QIcon>
@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QTranslator>
 
-#include "platform/qt_readable_style.h"
+#include "platform_qt/qt_readable_style.h"
 #include "platform/user_interface.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "platform/qt_window_placement.h"
+#include "platform_qt/qt_window_placement.h"
 
 class TestWindowPlacement : public QObject {
     Q_OBJECT

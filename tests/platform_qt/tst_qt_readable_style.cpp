@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "platform/qt_readable_style.h"
+#include "platform_qt/qt_readable_style.h"
 
 using platform::ContrastRatio;
 

@@ -11,8 +11,8 @@
 
 #include <functional>
 
-#include "platform/qt_application.h"
-#include "platform/qt_user_interface.h"
+#include "platform_qt/qt_application.h"
+#include "platform_qt/qt_user_interface.h"
 
 namespace {
 
