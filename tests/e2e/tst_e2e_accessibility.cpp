@@ -131,10 +131,24 @@ void E2eAccessibility::AnswerWarning(const QString& text)
 {
     const QString warning = desktop_->WaitForWindow(kWarningTitle);
     QVERIFY2(!warning.isEmpty(), qPrintable(QStringLiteral("no warning \"%1\"").arg(text)));
-    bool found = false;
-    for (const Node& node : Tree())
-        found = found || node.name.contains(text);
+    // The bus may show the dialog's text a moment after its window.
+    const bool found = WaitFor(
+        [&] {
+            for (const Node& node : Tree())
+                if (node.name.contains(text))
+                    return true;
+            return false;
+        },
+        10000);
     QVERIFY2(found, qPrintable(text));
+    // Minimised by the window manager (openbox offers it whatever the hints
+    // say), the modal warning comes straight back: the worksheet behind it
+    // takes no input meanwhile.
+    if (display_.HasWindowManager()) {
+        QVERIFY(desktop_->Minimize(warning));
+        QTest::qWait(500);
+        QVERIFY2(desktop_->IsVisible(kWarningTitle), "a minimised warning stayed off the screen");
+    }
     QVERIFY(desktop_->Focus(warning));
     QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
     QVERIFY(desktop_->WaitUntilHidden(kWarningTitle));
@@ -168,7 +182,8 @@ void E2eAccessibility::computeThroughScreenReader()
 
     // The worksheet: a window named by its title; each entry a text named by
     // its caption and described by what it accepts.
-    QList<Node> tree = Tree();
+    QList<Node> tree;
+    WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 10000);
     QVERIFY(!tree.isEmpty());
     QCOMPARE(tree.first().role, QStringLiteral("frame"));
     QCOMPARE(tree.first().name, kWorksheetTitle);
@@ -212,7 +227,7 @@ void E2eAccessibility::computeThroughScreenReader()
 
     // The results window: named by its title; the report "Risultati", read
     // from its start; no internal name anywhere.
-    tree = Tree();
+    WaitFor([&] { return !(tree = Tree()).isEmpty() && tree.first().name == kResultsTitle; }, 10000);
     QVERIFY(!tree.isEmpty());
     QCOMPARE(tree.first().role, QStringLiteral("frame"));
     QCOMPARE(tree.first().name, kResultsTitle);
