@@ -33,6 +33,7 @@
 #include "rules/entry_captions.h"
 #include "rules/entry_warnings.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
         ++number;
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
             line.erase(0, 3);
-        FUZZ_REQUIRE(batch::IsValidUtf8(line) == DecodesAsUtf8(line), input);
+        FUZZ_REQUIRE(text::IsValidUtf8(line) == DecodesAsUtf8(line), input);
         if (!DecodesAsUtf8(line))
             line = text::Cp1252ToUtf8(line);
         lines.emplace_back(number, line);

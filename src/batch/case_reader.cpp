@@ -30,52 +30,6 @@ std::size_t SkipQuoted(std::string_view line, std::size_t open)
 
 } // namespace
 
-bool IsValidUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // Continuation bytes, and the allowed range of the first of them.
-        std::size_t more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i <= more)
-            return false;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += more + 1;
-    }
-    return true;
-}
-
-std::string_view AsUtf8(std::string_view text, std::string& buffer)
-{
-    if (IsValidUtf8(text))
-        return text;
-    buffer = text::Cp1252ToUtf8(text);
-    return buffer;
-}
-
 bool ReadsAsEntryNumber(std::string_view text)
 {
     bool point = false;
@@ -195,7 +149,7 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
         line.remove_prefix(ByteOrderMark.size());
     if (line.empty())
         return;
-    line = AsUtf8(line, decoded_);
+    line = text::AsUtf8(line, decoded_);
 
     const bool first = separator_ == '\0';
     if (first)

@@ -61,14 +61,6 @@ private:
     std::string decoded_;  // a Windows-1252 line as UTF-8
 };
 
-// Whether bytes are well-formed UTF-8 (no overlong forms, surrogates or code
-// points past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
-// text itself when it is valid UTF-8, otherwise text read as Windows-1252,
-// converted into buffer.
-std::string_view AsUtf8(std::string_view text, std::string& buffer);
-
 // The separator that a first non-empty line decides (see above).
 char DetectSeparator(std::string_view line);
 
