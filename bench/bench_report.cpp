@@ -9,6 +9,7 @@
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 #include "rules/report.h"
+#include "support/batch_cases.h"
 #include "rules/entry_captions.h"
 
 namespace {
@@ -63,7 +64,7 @@ void BM_BatchCsvLine(benchmark::State& state)
     batch::CaseEvaluator evaluator('.');
     std::string out;
     const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
-        batch::AppendCsvRow(out, c.line, evaluator.Evaluate(c.fields));
+        batch::AppendCsvRow(out, c.line, batch::Evaluate(evaluator, c.fields));
     };
     for (auto _ : state) {
         out.clear();

@@ -164,13 +164,14 @@ int main(int argc, char** argv)
     format.decimalSeparator = platform::SystemDecimalSeparator();
     format.estimates = options.estimates;
     format.level = options.level;
-    const std::string_view csvHeader = options.estimates ? batch::CsvHeaderWithEstimates : batch::CsvHeader;
-    batch::CaseEvaluator evaluator(format.decimalSeparator);
+    batch::CaseEvaluator evaluator(format.decimalSeparator, options.decimal, options.idColumn);
+    batch::CaseReader reader;
 
     Output out(messages);
     // The CSV header comes with the first row, or at the end of an input read
     // whole: an input that cannot be read at all writes nothing.
     bool headerDue = !options.report;
+    std::string csvHeader;
     bool reportWritten = false;
     bool refused = false;
     bool writeFailed = false;
@@ -208,15 +209,43 @@ int main(int argc, char** argv)
         block = workers.Acquire();
         block->Clear();
     };
+    // The CSV's style, chosen once the first case is read (or the input has
+    // ended without one) and before any block is completed: the Italian one
+    // when the input is written the Italian way (semicolons between the
+    // fields, or decimal commas), unless --output-decimal says otherwise.
+    bool styleChosen = false;
+    const auto chooseStyle = [&] {
+        if (styleChosen)
+            return;
+        styleChosen = true;
+        char mark = options.outputDecimal;
+        if (mark == '\0')
+            mark = reader.Separator() == ';' || evaluator.DecimalMarkSeen() == ',' ? ',' : '.';
+        format.csv = mark == ',' ? batch::ItalianCsv : batch::CsvStyle{};
+        format.csv.id = options.idColumn > 0;
+        const std::vector<std::string>& names = reader.Header();
+        const auto at = static_cast<std::size_t>(options.idColumn - 1);
+        const bool named = options.idColumn > 0 && at < names.size() && !names[at].empty();
+        csvHeader = batch::CsvHeaderLine(format.csv, format.estimates, named ? names[at] : "id");
+    };
     const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
         block->Add(c, evaluator, format.estimates);
+        chooseStyle();
         if (block->Full())
             submit();
     };
 
-    batch::CaseReader reader;
     std::array<char, 1 << 16> chunk;
     bool readFailed = false;
+    const auto refuseSpreadsheet = [&] {
+        if (!reader.IsSpreadsheetFile())
+            return false;
+        messages.Complain(inputName + " is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
+                          "save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
+                          "give that file (see --help)");
+        readFailed = true;
+        return true;
+    };
     while (!writeFailed) {
         const long n = platform::ReadSome(fd, chunk.data(), chunk.size());
         if (n < 0) {
@@ -228,18 +257,24 @@ int main(int argc, char** argv)
         if (n == 0)
             break;
         reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
+        if (refuseSpreadsheet())
+            break;
         // What has arrived goes to work now, however slowly the input comes.
         submit();
     }
-    if (!readFailed && !writeFailed)
+    if (!readFailed && !writeFailed) {
         reader.Finish(onCase);
+        refuseSpreadsheet();
+    }
     // After a read error the cases before it are still written.
     if (!writeFailed) {
         submit();
         workers.Drain(writeBlock);
     }
-    if (!readFailed && !writeFailed && headerDue)
+    if (!readFailed && !writeFailed && headerDue) {
+        chooseStyle();
         writeFailed = !out.Write(csvHeader);
+    }
     if (!fromStdin)
         std::fclose(input);
     if (progress)

@@ -9,31 +9,59 @@ namespace batch {
 namespace {
 
 constexpr std::string_view Usage =
-    "Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"
-    "       nalf_it-batch --estimates [--level L] [--jobs N] [FILE]\n"
+    "Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
+    "                     [--output-decimal M] [FILE]\n"
+    "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
     "FILE is absent or '-'.\n"
     "\n"
-    "Input: one case per line, eight fields in the worksheet's order: control\n"
+    "Input: one case per line, eight figures in the worksheet's order: control\n"
     "mean X, control SD X, control mean Y, control SD Y, correlation, sample size,\n"
     "patient's score X, patient's score Y. Fields are separated by commas,\n"
-    "semicolons or tabs (the first of them in the first line decides), may be\n"
-    "quoted with double quotes, and take the point as decimal separator. A first\n"
-    "line is a header when none of its fields is a number and one holds a letter.\n"
-    "Lines end with LF, CR LF or CR alone. Empty lines are skipped; empty fields\n"
-    "after the eighth are ignored. Each line is read as UTF-8 when it is valid\n"
-    "UTF-8, otherwise as Windows-1252; the CSV and the messages are UTF-8.\n"
+    "semicolons or tabs (the first of them in the first line decides) and may be\n"
+    "quoted with double quotes: a spreadsheet's CSV as saved under English or\n"
+    "Italian settings. A first line is a header when none of its fields is a\n"
+    "number and one holds a letter. Lines end with LF, CR LF or CR alone. Empty\n"
+    "lines, and lines of nothing but separators and blanks (empty sheet rows),\n"
+    "are skipped; empty fields after the last column are ignored. Each line is\n"
+    "read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file that\n"
+    "starts with a UTF-16 byte-order mark is read as UTF-16. A spreadsheet's own\n"
+    "file (.xlsx, .ods, .xls) is refused: save the sheet as CSV first.\n"
+    "\n"
+    "Decimal mark: a figure may be written with the point or the comma (45.3 or\n"
+    "45,3; in a comma-separated file the comma only inside quotes, \"45,3\"). The\n"
+    "first figure that shows one fixes it for the whole file, and a later figure\n"
+    "with the other mark, or with both (1.250,5), is refused with a warning that\n"
+    "says which mark the file uses: a thousands separator is never guessed, so\n"
+    "\"1.250\" in a comma file is refused, not read as 1.25.\n"
     "\n"
     "Output: CSV with the header\n"
     "  line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n"
     "where line is the input line, numbers are in their shortest exact form and a\n"
     "refused case has no numbers but the worksheet's warning, or a warning that a\n"
-    "result would not be a finite number (figures too large, SDs too small).\n"
+    "result would not be a finite number (figures too large, SDs too small). When\n"
+    "the input is written the Italian way (semicolons between the fields, or\n"
+    "decimal commas, as seen by its first case), the CSV is too: semicolons and\n"
+    "decimal commas (2,125; 1,5e-05), which Calc and Excel under Italian settings\n"
+    "and R's read.csv2 read as numbers; otherwise commas and points, for R's\n"
+    "read.csv, Python and English settings. The CSV and the messages are UTF-8.\n"
     "\n"
     "  --report     write the results window's reports instead (Windows-1252,\n"
-    "               CR LF, the decimal separator of the regional settings); the\n"
-    "               warnings of refused cases go to standard error with their line\n"
-    "               numbers\n"
+    "               CR LF, the decimal separator of the regional settings), one\n"
+    "               block per case in input order: a refused case's block names\n"
+    "               its line and gives the warning, which also goes to standard\n"
+    "               error with the line number\n"
+    "  --decimal M  the input's decimal mark from the start, '.' or ',': for a file\n"
+    "               whose first figures are whole numbers, or to be strict\n"
+    "  --output-decimal M\n"
+    "               the CSV's convention whatever the input's: ',' for semicolons\n"
+    "               and decimal commas, '.' for commas and points; not with\n"
+    "               --report\n"
+    "  --id-column C\n"
+    "               column C (1 to 9) holds the case's identifier, the eight\n"
+    "               figures are the other columns in order; the CSV copies it\n"
+    "               after line, named by the header's field (or id); --report\n"
+    "               shows it as the note\n"
     "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
     "               task alone lies from the controls, with interval estimates\n"
     "               (below); not with --report\n"
@@ -42,7 +70,13 @@ constexpr std::string_view Usage =
     "  --jobs N     evaluate the cases on N threads (default: one per processor);\n"
     "               the output is the same for every N\n"
     "  --help       show this text\n"
+    "An option's value may also follow an equals sign: --decimal=,\n"
     "\n"
+    "From Calc under Italian settings: save the sheet as \"Testo CSV\" (any field\n"
+    "separator, UTF-8 or Windows-1252), run\n"
+    "  nalf_it-batch casi.csv > risultati.csv\n"
+    "and open risultati.csv in Calc with the Italian defaults (separator ';').\n"
+"\n"
     "The estimates' columns for task X (the y_ ones: the same for task Y), with n\n"
     "the sample size, r the correlation and intervals at the level L:\n"
     "  x_z_cc                 effect size: (score - control mean) / control SD\n"
@@ -70,7 +104,7 @@ constexpr std::string_view Usage =
     "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
     "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
-    "2 for a usage error or an unreadable input.\n";
+    "2 for a usage error, an unreadable input or a spreadsheet file.\n";
 
 // A text from the command line, quoted, as UTF-8 like every message.
 std::string Quoted(std::string_view text)
@@ -79,15 +113,18 @@ std::string Quoted(std::string_view text)
     return "'" + std::string(text::AsUtf8(text, buffer)) + "'";
 }
 
-// The value of --jobs: a whole number from 1 to MaxJobs.
-std::string ParseJobs(std::string_view text, unsigned& jobs)
+// The value of a whole-number option: from 1 to `most`; `what` names it in
+// the message (e.g. "a whole number").
+template <typename Whole>
+std::string ParseWhole(std::string_view option, std::string_view text, Whole most, const char* what,
+                       Whole& result)
 {
-    unsigned value = 0;
+    Whole value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > MaxJobs)
-        return "invalid --jobs value " + Quoted(text) + ": a whole number from 1 to "
-               + text::FormatInteger(MaxJobs) + " (see --help)";
-    jobs = value;
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
+        return "invalid " + std::string(option) + " value " + Quoted(text) + ": " + what + " from 1 to "
+               + text::FormatInteger(most) + " (see --help)";
+    result = value;
     return {};
 }
 
@@ -105,6 +142,16 @@ std::string ParseLevel(std::string_view text, Options& options)
     return {};
 }
 
+// The value of --decimal and --output-decimal: a point or a comma.
+std::string ParseMark(std::string_view option, std::string_view text, char& mark)
+{
+    if (text != "." && text != ",")
+        return "invalid " + std::string(option) + " value " + Quoted(text)
+               + ": '.' (a point) or ',' (a comma) (see --help)";
+    mark = text.front();
+    return {};
+}
+
 // Usage errors that lie in how options go together.
 std::string CheckCombination(const Options& options)
 {
@@ -113,6 +160,8 @@ std::string CheckCombination(const Options& options)
     // A level without the estimates would be ignored without a word.
     if (options.levelGiven && !options.estimates)
         return "option '--level' needs '--estimates' (see --help)";
+    if (options.outputDecimal != '\0' && options.report)
+        return "option '--output-decimal' goes with the CSV, not with '--report' (see --help)";
     return {};
 }
 
@@ -123,8 +172,16 @@ struct ValueOption {
 };
 
 const ValueOption ValueOptions[] = {
-    {"--jobs", [](std::string_view v, Options& o) { return ParseJobs(v, o.jobs); }},
+    {"--jobs",
+     [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "a whole number", o.jobs); }},
     {"--level", ParseLevel},
+    {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
+    {"--output-decimal",
+     [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
+    {"--id-column",
+     [](std::string_view v, Options& o) {
+         return ParseWhole("--id-column", v, MaxIdColumn, "a column number", o.idColumn);
+     }},
 };
 
 // When args[i] is one of the value options, reads its value (moving i past

@@ -30,6 +30,13 @@ std::string FormatInputLine(const std::string& caption, const std::string& entry
     return " " + name + "= " + entryText;
 }
 
+void AppendBlockStart(ReportTarget& target)
+{
+    if (!target.IsEmpty())
+        target.AppendLine(std::string(36, '-'));
+    target.AppendLine("");
+}
+
 void AppendResultsReport(ReportTarget& target, const std::string& title,
                          const std::string& noteCaption,
                          const std::vector<std::string>& noteLines,
@@ -40,9 +47,7 @@ void AppendResultsReport(ReportTarget& target, const std::string& title,
         return text::FormatFixed(value, decimals, decimalSeparator);
     };
 
-    if (!target.IsEmpty())
-        target.AppendLine(std::string(36, '-'));
-    target.AppendLine("");
+    AppendBlockStart(target);
     target.AppendLine(title);
     target.AppendLine("");
 

@@ -51,6 +51,10 @@ struct ReportContent {
     char decimalSeparator = '.';
 };
 
+// Starts a block of the results text: the separator line when the text
+// already holds something, then an empty line.
+void AppendBlockStart(ReportTarget& target);
+
 // Appends one report. Numbers use decimalSeparator; noteLines are the note
 // field's lines as it displays them.
 void AppendResultsReport(ReportTarget& target, const std::string& title,

@@ -72,11 +72,29 @@ void TestBatchOptions::parse_data()
         QTest::addRow("jobs, %s", how) << value("--jobs", "3") << QByteArray(defaults).replace("jobs=0", "jobs=3") + "-";
         QTest::addRow("level, %s", how) << value("--level", "0.9") + QByteArrayList{"--estimates"}
                                         << QByteArray(defaults).replace("estimates=0 level=0.95", "estimates=1 level=0.9") + "-";
+        QTest::addRow("decimal comma, %s", how) << value("--decimal", ",")
+                                                << QByteArray(defaults).replace(" decimal=auto", " decimal=,") + "-";
+        QTest::addRow("output decimal point, %s", how)
+            << value("--output-decimal", ".") << QByteArray(defaults).replace("output-decimal=auto", "output-decimal=.") + "-";
+        QTest::addRow("id column, %s", how) << value("--id-column", "9")
+                                            << QByteArray(defaults).replace("id-column=0", "id-column=9") + "-";
         QTest::addRow("jobs without a value, %s", how)
             << QByteArrayList{joined ? "--jobs=" : "--jobs"}
             << QByteArray(joined ? "error: invalid --jobs value '': a whole number from 1 to 256 (see --help)"
                                  : "error: option '--jobs' needs a value (see --help)");
     }
+    QTest::newRow("decimal, not a mark") << QByteArrayList{"--decimal", ",,"}
+                                         << QByteArray("error: invalid --decimal value ',,': '.' (a point) or ',' "
+                                                       "(a comma) (see --help)");
+    QTest::newRow("id column past the figures") << QByteArrayList{"--id-column=10"}
+                                                << QByteArray("error: invalid --id-column value '10': a column "
+                                                              "number from 1 to 9 (see --help)");
+    QTest::newRow("output decimal with report") << QByteArrayList{"--output-decimal=,", "--report"}
+                                                << QByteArray("error: option '--output-decimal' goes with the CSV, "
+                                                              "not with '--report' (see --help)");
+    QTest::newRow("decimal and id column with report")
+        << QByteArrayList{"--report", "--decimal=,", "--id-column=1"}
+        << QByteArray(defaults).replace("report=0", "report=1").replace(" decimal=auto", " decimal=,").replace("id-column=0", "id-column=1") + "-";
     QTest::newRow("a longer name is not the option") << QByteArrayList{"--jobsx=3"}
                                                      << QByteArray("error: unknown option '--jobsx=3' (see --help)");
     QTest::newRow("the last value counts") << QByteArrayList{"--jobs", "2", "--jobs=5"}
