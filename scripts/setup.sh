@@ -33,6 +33,7 @@ test_packages=(
   xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
+  libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
   clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
   lintian desktop-file-utils appstream          # package checks
 )
