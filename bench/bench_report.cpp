@@ -33,8 +33,7 @@ void BM_AppendResultsReport(benchmark::State& state)
     const std::vector<std::string> note = {"Paziente 7, prima valutazione", "controlli del gruppo B"};
     for (auto _ : state) {
         StringReportTarget target;
-        AppendResultsReport(target, "NALF_it.EXE: Vorpel", NoteCaption, note, entries,
-                            FirstExample, ',');
+        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, note, entries, FirstExample, ','});
         benchmark::DoNotOptimize(target.Text().data());
     }
 }
@@ -48,8 +47,7 @@ void BM_ReportStream(benchmark::State& state)
     for (auto _ : state) {
         out.clear();
         batch::ReportStream target(out);
-        AppendResultsReport(target, "NALF_it.EXE: Vorpel", NoteCaption, {}, entries, FirstExample,
-                            ',');
+        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries, FirstExample, ','});
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/entry_rules.h"
+#include "rules/result_captions.h"
 #include "text/number_format.h"
 #include "rules/entry_captions.h"
 
@@ -74,12 +75,12 @@ void ComputeCase(CaseOutcome& outcome)
     // In the order the results window shows them; the first that is not a
     // number is named.
     const std::array<std::pair<const char*, double>, 6> results = {{
-        {"Punteggio del soggetto al test X espresso in punti z", r.zX},
-        {"Punteggio del soggetto al test Y espresso in punti z", r.zY},
-        {"t", r.t},
-        {"Probabilità a due code", r.pTwoTailed},
-        {"Probabilità ad una coda", r.pOneTailed},
-        {"Percentuale con discrepanza maggiore", r.percentLarger},
+        {ResultCaptions::ZX, r.zX},
+        {ResultCaptions::ZY, r.zY},
+        {ResultCaptions::T, r.t},
+        {ResultCaptions::TwoTailed, r.pTwoTailed},
+        {ResultCaptions::OneTailed, r.pOneTailed},
+        {ResultCaptions::PercentLarger, r.percentLarger},
     }};
     for (const auto& [name, value] : results) {
         if (std::isfinite(value))

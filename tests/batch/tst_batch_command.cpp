@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
@@ -461,8 +462,8 @@ void TestBatchCommand::report()
         std::array<ReportEntry, 8> entries;
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i] = {EntryCaptions[i], texts[c][i], true};
-        AppendResultsReport(expected, "NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
-                            ComputeDiscrepancy(inputs[c]), separator);
+        AppendResultsReport(expected, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
+                            ComputeDiscrepancy(inputs[c]), separator});
         // The refused case keeps its place between the two reports.
         if (c == 0)
             for (const std::string& line : {std::string(36, '-'), std::string(), std::string(" Riga 3: caso non calcolato."),
@@ -760,10 +761,13 @@ void TestBatchCommand::progressOnTerminal()
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out, RunBatch({QStringLiteral("--report")}, lines.join()).out);
 
+        // Drawn at least once; whether before or after the message depends
+        // on how the threads ran, so the order is left open.
         const QByteArray& shown = run.terminal;
-        QVERIFY2(shown.startsWith("\rnalf_it-batch: "), shown.constData());
-        QVERIFY(shown.contains(" cases, ") || shown.contains(" case, "));
-        QVERIFY(shown.contains("/s"));
+        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: \\d+ cases?, \\d+/s"))
+                     .match(QString::fromUtf8(shown))
+                     .hasMatch(),
+                 shown.constData());
         QCOMPARE(TerminalRows(shown), (QByteArrayList{message, QByteArray()}));
     }
 }
