@@ -200,6 +200,7 @@ private slots:
     void initTestCase();
     void savedByCalc_data();
     void savedByCalc();
+    void groupedAsShownRefused();
     void openedByCalc();
 
 private:
@@ -284,6 +285,36 @@ void TestBatchCalc::savedByCalc()
     QCOMPARE(fromCalc.exitCode, fromPointsItalian_.exitCode);
     QCOMPARE(fromCalc.out, fromPointsItalian_.out);
     QCOMPARE(fromCalc.err, fromPointsItalian_.err);
+}
+
+// Saved "as shown", Calc's default, the grouped column reads "1.250,50": such
+// a figure is refused with a warning that names it, never read as another
+// number; every other case is the point CSV's.
+void TestBatchCalc::groupedAsShownRefused()
+{
+    QVERIFY(Soffice({QStringLiteral("--convert-to"),
+                     QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1040,false,true,true"),
+                     QStringLiteral("--outdir"), dir_.path(), sheet_}));
+    const QString csv = dir_.filePath(QStringLiteral("casi.csv"));
+    QVERIFY2(ReadFile(csv).contains("P01,\"1.250,50\","), ReadFile(csv).constData());
+    const Run fromCalc = Batch({QStringLiteral("--id-column=1"), csv});
+    QVERIFY(QFile::remove(csv));
+    QCOMPARE(fromCalc.exitCode, 1);
+
+    const QList<QByteArrayList> got = CsvRows(fromCalc.out, ';');
+    const QList<QByteArrayList> points = CsvRows(fromPointsItalian_.out, ';');
+    QCOMPARE(got.size(), points.size());
+    int refused = 0;
+    for (qsizetype r = 0; r < got.size(); ++r) {
+        if (got[r] == points[r])
+            continue;
+        QCOMPARE(got[r].mid(0, 2), points[r].mid(0, 2));  // line, identifier
+        QVERIFY2(got[r].last().startsWith("Errore di input (  Media del campione di controllo al Test X:  "),
+                 got[r].last().constData());
+        QVERIFY2(got[r].last().contains("il separatore delle migliaia non va scritto"), got[r].last().constData());
+        ++refused;
+    }
+    QCOMPARE(refused, 4);  // the means of 1,000 ms and more, P06's included
 }
 
 // The Italian CSV opened by Calc with the Italian defaults: every figure is a
