@@ -36,6 +36,7 @@ test_packages=(
   dbus at-spi2-core python3-pyatspi             # the accessibility test: the buses and a client
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
+  libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
   clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
   lintian desktop-file-utils appstream          # package checks
 )
