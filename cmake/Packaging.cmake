@@ -158,5 +158,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NALF_PACKAGE_MAINTAINER}")
 # are drawn in are loaded by name, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+# The Debian package installs under the prefix the build was configured for
+# (/usr in the release preset): NALF_it in that prefix's bin folder knows
+# itself installed and keeps its data file in the user's folder.
+file(WRITE ${_nalf_gen}/cpack_options.cmake
+  "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+  "  set(CPACK_PACKAGING_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\")\n"
+  "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${_nalf_gen}/cpack_options.cmake)
 
 include(CPack)
