@@ -112,10 +112,24 @@ int CreateExclusive(const std::string& path)
     return fd;
 }
 
+// Straight through WriteFile: the C library's _write is not trusted to
+// report a full disk as ENOSPC (Wine's says EINVAL), and a full disk must
+// reach the user as "Disk full".
 long long WriteSome(int fd, const char* data, std::size_t size)
 {
-    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    return _write(fd, data, chunk);
+    const DWORD chunk = size > 0x40000000u ? 0x40000000u : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data, chunk, &written, nullptr))
+        return written;
+    switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_LOCK_VIOLATION: errno = EACCES; break;
+    case ERROR_INVALID_HANDLE: errno = EBADF; break;
+    default: errno = EIO; break;
+    }
+    return -1;
 }
 
 long long ReadSome(int fd, char* data, std::size_t size)
