@@ -177,14 +177,9 @@ if ! cmake --build build --target nalf_e2e_drive >"$tmp/driver.log" 2>&1; then
   exit 1
 fi
 drive=$PWD/build/tests/e2e/nalf_e2e_drive
-: >"$tmp/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -dpi 96 -screen 0 1280x1024x24 3>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 150); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$tmp/display")
+# shellcheck source=lib/xvfb.sh
+. scripts/lib/xvfb.sh
+nalf_start_xvfb "$tmp"
 
 # A home of its own for one user of the program; owned by 'nobody' for $1 = nobody.
 new_home() {
