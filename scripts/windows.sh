@@ -386,7 +386,7 @@ if ((with_qt)); then
       { echo "windows:   no Start-menu entry NALF_it"; return 1; }
     wine reg query "$uninstall_key" >/dev/null 2>&1 || { echo "windows:   no uninstall entry"; return 1; }
   }
-  uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\NALF_it $version"
+  uninstall_key="HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\NALF_it"
   check "the installer (/S) puts both programs, the licences and a Start-menu entry in place" installed
   exe_installed='C:\Program Files\NALF_it\bin\NALF_it.exe'
   # Its figures in %LOCALAPPDATA%\NALF_it, nothing beside the program.
@@ -449,11 +449,11 @@ if ((with_qt)); then
     rm -f "$beside"
     separator "$sep"
     local before
-    before=$(cat "$user_data")
+    before=$(cat "$user_data" 2>/dev/null)
     road "$name" "$sep" wine "$exe_portable" || return 1
     grep -qx "100 15 50 10 0.6 20 71 56 " "$beside" ||
       { echo "windows:   $beside: $(cat "$beside" 2>/dev/null || echo missing)"; return 1; }
-    [ "$(cat "$user_data")" = "$before" ] || { echo "windows:   the portable program wrote $user_data"; return 1; }
+    [ "$(cat "$user_data" 2>/dev/null)" = "$before" ] || { echo "windows:   the portable program wrote $user_data"; return 1; }
     same_report "$name" "$sep"
   }
   check "the portable program computes, saves, restores its figures from beside itself; its reports are Linux's, point" \

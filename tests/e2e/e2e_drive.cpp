@@ -9,9 +9,10 @@
 //     save PATH         saves the results text to PATH through "Salva
 //                       l'Output" and the save dialog (PATH as the program
 //                       spells it)
-//     screenshot NAME   pictures of the visible windows of the program,
-//                       <NAME>-worksheet.png and <NAME>-results.png, into
-//                       the folder NALF_E2E_SCREENS names
+//     screenshot NAME   waits for a window of the program, then pictures
+//                       the visible ones, <NAME>-worksheet.png and
+//                       <NAME>-results.png, into the folder NALF_E2E_SCREENS
+//                       names
 //     exit              "Esci" in the results window, Yes, and waits until
 //                       no window of the program is left
 // Exits with 0 when every step succeeded, else 1 with the failing step.
@@ -62,6 +63,11 @@ int main(int argc, char** argv)
                 return Fail(step, error);
         } else if (step == QLatin1String("screenshot") && !args.isEmpty()) {
             const QString name = args.takeFirst();
+            const bool shown = e2e::WaitFor(
+                [&] { return desktop.IsVisible(e2e::kWorksheetTitle) || desktop.IsVisible(e2e::kResultsTitle); },
+                30000);
+            if (!shown)
+                return Fail(step, QStringLiteral("no window of the program to picture"));
             for (const auto& [title, part] : {std::pair{e2e::kWorksheetTitle, "worksheet"},
                                               std::pair{e2e::kResultsTitle, "results"}}) {
                 const QStringList windows = desktop.VisibleWindows(title);
