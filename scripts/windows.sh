@@ -222,6 +222,14 @@ for fixture in tests/batch/fixtures/*.csv; do
   echo "windows: $fixture compared: CSV from the file and from standard input, --report${italian:+ in C and Italian}"
 done
 
+# A file name outside the ANSI code pages: the manifest makes UTF-8 the
+# active code page, so main's arguments and fopen take it as it is.
+unicode_name="build-windows/casi \xE2\x82\xAC \xE6\x97\xA5\xE6\x9C\xAC.csv"
+unicode_name=$(printf "$unicode_name")
+cp tests/batch/fixtures/cases.csv "$unicode_name"
+compare unicode-name C.UTF-8 /dev/null "$unicode_name"
+echo "windows: a file named \"${unicode_name#build-windows/}\" read by both builds"
+
 # 100,000 cases: sample sizes 3 to 1,001 for most, every 250th (400 cases)
 # spread evenly over the logarithm from 1,000 to 999,999, the last two
 # 999,998 and 999,999, the first 2 (refused: too small); correlations from
