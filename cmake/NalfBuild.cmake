@@ -25,13 +25,16 @@ endfunction()
 # folder of src/ becomes reachable through it: each target sees the headers
 # of the targets it depends on, so an include across the layers fails to
 # compile. Where symbolic links cannot be made (Windows without developer
-# mode) every target sees all of src/ instead.
+# mode) every target sees all of src/ instead, and the configure step warns:
+# such a build no longer catches an include across the layers.
 function(nalf_headers target folder)
   set(root "${PROJECT_BINARY_DIR}/include/${target}")
   if(NOT EXISTS "${root}/${folder}")
     file(MAKE_DIRECTORY "${root}")
     file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" RESULT failed SYMBOLIC)
     if(failed)
+      message(WARNING "${target}: no symbolic link ${root}/${folder} (${failed}); the target "
+                      "sees all of src/, so an include across the layers is not caught here.")
       set(root "${PROJECT_SOURCE_DIR}/src")
     endif()
   endif()

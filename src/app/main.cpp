@@ -1,7 +1,7 @@
 #include "app/program_windows.h"
 #include "platform/data_folder.h"
-#include "platform/qt_application.h"
-#include "platform/qt_user_interface.h"
+#include "platform_qt/qt_application.h"
+#include "platform_qt/qt_user_interface.h"
 #include "rules/program_strings.h"
 #include "worksheet/worksheet_window.h"
 

@@ -24,14 +24,14 @@
 #include <QTextDocument>
 
 #include "rules/program_strings.h"
-#include "platform/qt_controls.h"
-#include "platform/qt_file_icons.h"
-#include "platform/qt_window_decoration.h"
-#include "platform/qt_window_placement.h"
-#include "platform/qt_handlers.h"
+#include "platform_qt/qt_controls.h"
+#include "platform_qt/qt_file_icons.h"
+#include "platform_qt/qt_window_decoration.h"
+#include "platform_qt/qt_window_placement.h"
+#include "platform_qt/qt_handlers.h"
 #include "platform/file_system.h"
-#include "platform/qt_printer.h"
-#include "platform/qt_text_filter.h"
+#include "platform_qt/qt_printer.h"
+#include "platform_qt/qt_text_filter.h"
 #include "platform/user_interface.h"
 
 // The text area as the report builder sees it. Inside Qt a line break

@@ -13,7 +13,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/qt_file_icons.h"
+#include "platform_qt/qt_file_icons.h"
 #include "rules/report.h"
 
 class QAbstractItemModel;

@@ -12,8 +12,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "platform/qt_controls.h"
-#include "platform/qt_handlers.h"
+#include "platform_qt/qt_controls.h"
+#include "platform_qt/qt_handlers.h"
 #include "rules/entry_captions.h"
 
 void TfrmTemplate::BuildControls()

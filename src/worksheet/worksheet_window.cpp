@@ -15,8 +15,8 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
-#include "platform/qt_text_filter.h"
-#include "platform/qt_window_placement.h"
+#include "platform_qt/qt_text_filter.h"
+#include "platform_qt/qt_window_placement.h"
 #include "platform/user_interface.h"
 #include "rules/data_file.h"
 #include "rules/description.h"

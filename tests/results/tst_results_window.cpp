@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "platform/qt_application.h"
+#include "platform_qt/qt_application.h"
 #include "results/results_window.h"
 #include "support/control_fit.h"
 #include "support/recording_ui.h"

@@ -33,7 +33,7 @@
 #include "rules/data_file.h"
 #include "rules/program_strings.h"
 #include "app/program_windows.h"
-#include "platform/qt_application.h"
+#include "platform_qt/qt_application.h"
 #include "results/results_window.h"
 #include "support/isolated_child.h"
 #include "support/recording_ui.h"

@@ -1,4 +1,4 @@
-#include "platform/qt_window_decoration.h"
+#include "platform_qt/qt_window_decoration.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include <QStyle>
 #include <QTest>
 
-#include "platform/qt_application.h"
+#include "platform_qt/qt_application.h"
 
 class TestApplication : public QObject {
     Q_OBJECT

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "platform/qt_user_interface.h"
+#include "platform_qt/qt_user_interface.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QFontInfo>
 #include <QTest>
 
-#include "platform/qt_controls.h"
+#include "platform_qt/qt_controls.h"
 #include "support/control_fit.h"
 
 class TestQtControls : public QObject {

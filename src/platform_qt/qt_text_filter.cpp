@@ -1,4 +1,4 @@
-#include "platform/qt_text_filter.h"
+#include "platform_qt/qt_text_filter.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,4 +1,4 @@
-#include "platform/qt_user_interface.h"
+#include "platform_qt/qt_user_interface.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -8,7 +8,7 @@
 
 #include <sys/stat.h>
 
-#include "platform/qt_file_icons.h"
+#include "platform_qt/qt_file_icons.h"
 
 class TestQtFileIcons : public QObject {
     Q_OBJECT

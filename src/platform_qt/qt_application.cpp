@@ -1,4 +1,4 @@
-#include "platform/qt_application.h"
+#include "platform_qt/qt_application.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "platform/qt_printer.h"
+#include "platform_qt/qt_printer.h"
 
 #include <QFont>
 #include <QFontMetricsF>

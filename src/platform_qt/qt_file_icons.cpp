@@ -1,4 +1,4 @@
-#include "platform/qt_file_icons.h"
+#include "platform_qt/qt_file_icons.h"
 
 #include <QFileInfo>
 

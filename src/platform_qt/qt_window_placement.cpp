@@ -1,4 +1,4 @@
-#include "platform/qt_window_placement.h"
+#include "platform_qt/qt_window_placement.h"
 
 #include <QScreen>
 #include <QWidget>

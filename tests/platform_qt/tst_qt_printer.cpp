@@ -12,7 +12,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
-#include "platform/qt_printer.h"
+#include "platform_qt/qt_printer.h"
 
 namespace {
 

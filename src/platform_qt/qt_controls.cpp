@@ -1,4 +1,4 @@
-#include "platform/qt_controls.h"
+#include "platform_qt/qt_controls.h"
 
 #include <QApplication>
 #include <QFontDatabase>
