@@ -308,6 +308,12 @@ if ((with_qt)); then
   # shellcheck source=lib/xvfb.sh
   . scripts/lib/xvfb.sh
   nalf_start_xvfb "$tmp"
+  # A Wine session started without a display keeps drawing nowhere: start
+  # a new one on this display.
+  wineserver -k
+  wineserver -w
+  export DISPLAY=$display
+  wineserver -p
 
   # The faces the program asks for by name, which a Windows machine has and
   # Wine does not: their metric twins, as Windows' registry substitutes them.
