@@ -29,7 +29,10 @@ install(TARGETS nalf_it nalf_it-batch
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   BUNDLE DESTINATION .)
 
-if(WIN32 OR APPLE)
+# A static Qt (scripts/qt-mingw.sh's) is inside the executables: nothing to
+# deploy, but its licence and the relinking note go with them.
+get_target_property(_nalf_qt_type Qt6::Core TYPE)
+if((WIN32 OR APPLE) AND NOT _nalf_qt_type STREQUAL "STATIC_LIBRARY")
   # The batch command sits beside the window program and uses a subset of the
   # Qt libraries deployed for it.
   unset(_nalf_deploy)
@@ -46,7 +49,31 @@ if(WIN32 OR APPLE)
   if(_nalf_deploy)
     install(SCRIPT ${_nalf_deploy})
   endif()
+endif()
+if(WIN32 OR APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+endif()
+if(WIN32 AND _nalf_qt_type STREQUAL "STATIC_LIBRARY")
+  # The licences of what is linked in, from the build machine's Debian
+  # packages (the sources the cross build used).
+  set(_nalf_licences
+    /usr/share/common-licenses/LGPL-3 LGPL-3.txt
+    /usr/share/common-licenses/GPL-3 GPL-3.txt
+    /usr/share/doc/libqt6core6/copyright Qt-copyright.txt
+    /usr/share/doc/mingw-w64-common/copyright MinGW-w64-copyright.txt
+    /usr/share/doc/gcc-mingw-w64-base/copyright GCC-runtime-copyright.txt)
+  while(_nalf_licences)
+    list(POP_FRONT _nalf_licences _from _to)
+    if(NOT EXISTS ${_from})
+      message(FATAL_ERROR "${_from} is missing: the Windows packages must carry it as ${_to}")
+    endif()
+    configure_file(${_from} ${_nalf_gen}/licenses/${_to} COPYONLY)
+    install(FILES ${_nalf_gen}/licenses/${_to} DESTINATION licenses)
+  endwhile()
+  execute_process(COMMAND dpkg-query -W "-f=\${Version}" qt6-base-dev
+    OUTPUT_VARIABLE NALF_QT_DEBIAN_VERSION ERROR_QUIET)
+  configure_file(${_nalf_pkg}/windows/RELINKING.txt.in ${_nalf_gen}/RELINKING.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${_nalf_gen}/RELINKING.txt DESTINATION .)
 endif()
 
 if(UNIX AND NOT APPLE)
@@ -143,7 +170,27 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _nalf_system)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${_nalf_system})
 
-if(WIN32 OR APPLE)
+if(WIN32)
+  # The portable zip, and the installer (NSIS, per machine, with a Start-menu
+  # entry and an uninstaller that leaves the user's data file in
+  # %LOCALAPPDATA%). scripts/windows.sh makes the zip from a build with
+  # NALF_INSTALLED_LAYOUT off and the installer from one with it on.
+  set(CPACK_GENERATOR ZIP NSIS)
+  set(CPACK_PACKAGE_EXECUTABLES NALF_it NALF_it)
+  set(CPACK_NSIS_PACKAGE_NAME ${PROJECT_NAME})
+  set(CPACK_NSIS_DISPLAY_NAME "${PROJECT_NAME} ${PROJECT_VERSION}")
+  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\NALF_it.exe")
+  set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/packaging/windows/NALF_it.ico)
+  set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/packaging/windows/NALF_it.ico)
+  set(CPACK_NSIS_CONTACT "${NALF_PACKAGE_MAINTAINER}")
+  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  if(CMAKE_HOST_UNIX)
+    set(CPACK_NSIS_EXECUTABLE ${_nalf_pkg}/windows/makensis-amd64.sh)
+  endif()
+elseif(APPLE)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
@@ -159,5 +206,16 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NALF_PACKAGE_MAINTAINER}")
 # dialogs (qtbase_it.qm) by file, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
+# The Debian package installs under the prefix the build was configured for
+# (/usr in the release preset): NALF_it in that prefix's bin folder knows
+# itself installed and keeps its data file in the user's folder.
+# The installer is named NALF_it-<version>-setup.exe.
+file(WRITE ${_nalf_gen}/cpack_options.cmake
+  "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
+  "  set(CPACK_PACKAGING_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\")\n"
+  "elseif(CPACK_GENERATOR STREQUAL \"NSIS\")\n"
+  "  set(CPACK_PACKAGE_FILE_NAME \"${PROJECT_NAME}-${PROJECT_VERSION}-setup\")\n"
+  "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${_nalf_gen}/cpack_options.cmake)
 
 include(CPack)

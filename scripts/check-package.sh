@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the packages (scripts/package.sh) and checks them as a user would meet
 # them: the Debian package passes lintian, desktop-file-validate and
-# appstreamcli, apt can resolve its dependencies, and its programs, unpacked
-# into a scratch root, start and compute on a private X server; the portable
-# archive, unpacked into a scratch folder, does the same.
+# appstreamcli, apt can resolve its dependencies, and its programs compute:
+# NALF_it as installed in /usr/bin (a private mount namespace), run by root
+# and by an unprivileged user, keeping its figures in the user's data folder
+# and adding nothing to /usr/bin; the portable archive, unpacked into a
+# folder with a space, keeping them beside itself. The windows are driven on
+# a private X server by the end-to-end tests' steps (nalf_e2e_drive).
 # Needs what `bash scripts/setup.sh --test` installs. Ends with
 # "packages: N passed, M failed" and fails when any check did.
 set -uo pipefail
@@ -165,110 +168,105 @@ if [ -x build/src/nalf_it-batch ]; then
   check "the package's nalf_it-batch agrees with build/'s" agrees_with_build
 fi
 
-# A private X server for the windows; -displayfd picks a free display.
-: >"$tmp/display"
-Xvfb -displayfd 3 -nolisten tcp -noreset -dpi 96 -screen 0 1280x1024x24 3>"$tmp/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 150); do
-  [ -s "$tmp/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$tmp/display")
+# The windows are driven by the end-to-end tests' own steps (nalf_e2e_drive of
+# the build in build/), on a private X server; -displayfd picks a free display.
+[ -f build/build.ninja ] || cmake --preset default >/dev/null
+if ! cmake --build build --target nalf_e2e_drive >"$tmp/driver.log" 2>&1; then
+  cat "$tmp/driver.log"
+  echo "packages: $passed passed, $((failed + 1)) failed"
+  exit 1
+fi
+drive=$PWD/build/tests/e2e/nalf_e2e_drive
+# shellcheck source=lib/xvfb.sh
+. scripts/lib/xvfb.sh
+nalf_start_xvfb "$tmp"
 
-x() { DISPLAY=$display xdotool "$@"; }
-# The window titled exactly $1 once it is on the screen, within 15 seconds.
-wait_window() {
-  local pattern=^${1//./\\.}\$ w
-  for _ in $(seq 75); do
-    w=$(x search --onlyvisible --name "$pattern" 2>/dev/null | head -n1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.2
-  done
-  return 1
-}
-
-# Types the figures $2 (Tab between entries) into the worksheet $1, from the
-# entry that has the focus, and presses Calcola.
-type_and_compute() {
-  local keys=() k c
-  for k in $2; do
-    [ ${#keys[@]} -eq 0 ] || keys+=(Tab)
-    for c in $(echo "$k" | sed 's/./& /g'); do
-      case $c in .) keys+=(period) ;; *) keys+=("$c") ;; esac
-    done
-  done
-  x windowfocus --sync "$1" && x key --delay 30 "${keys[@]}" &&
-    x mousemove --window "$1" 110 524 && x click 1
-}
-
-# Starts NALF_it from $1 as a user would (a clean environment, a home of its
-# own, another working folder), types the sample case into the worksheet,
-# presses Calcola and waits for the results; the figures must then be in the
-# data file beside the executable.
-starts_and_computes() {
-  local exe=$1 home worksheet results
-  stop_app
+# A home of its own for one user of the program; owned by 'nobody' for $1 = nobody.
+new_home() {
+  local home
   home=$(mktemp -d "$tmp/home.XXXXXX")
   mkdir -m 700 "$home/runtime"
-  (cd "$home" && exec env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
-    DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C CUPS_SERVER="$home/no-cups.sock" \
-    "$exe" >"$home/output.log" 2>&1) &
-  app_pid=$!
-  if ! worksheet=$(wait_window 'NALF_it.EXE: Vorpel'); then
-    echo "no window titled \"NALF_it.EXE: Vorpel\""
-    cat "$home/output.log"
-    return 1
-  fi
-  echo "worksheet window $worksheet"
-  # The eight figures; the focus starts on the first entry.
-  type_and_compute "$worksheet" "100 15 50 10 0.6 20 70 55" || { echo "xdotool failed"; return 1; }
-  if ! results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel'); then
-    echo "no results window after Calcola"
-    cat "$home/output.log"
-    return 1
-  fi
-  echo "results window $results"
-  stop_app
-  local data=$(dirname "$exe")/nalf_it.txt
-  echo "$data: $(cat "$data")"
-  grep -q '100 15 50 10 0.6 20 70 55' "$data"
+  [ "$1" != nobody ] || chown -R 65534:65534 "$home"
+  echo "$home"
 }
-check "the package's NALF_it starts and computes under Xvfb" starts_and_computes "$root/usr/bin/NALF_it"
 
-# An installed program's folder is not the user's: run by an unprivileged
-# user, NALF_it keeps the figures in the user's data folder, and the next
-# start restores them (only the patient's two scores are typed then).
-as_user_computes() {
-  local exe=$1 figures=$2 home=$3 worksheet results
+# run_and_compute USER HOME FIGURES LAUNCHER EXE: starts the program EXE
+# through LAUNCHER (direct, or as_installed below) as a user would (a clean
+# environment, the home HOME, another working folder), as root or as the
+# unprivileged 'nobody', types FIGURES from the entry that has the focus,
+# presses Calcola, leaves through Esci and Yes, and checks that the program
+# ended with status 0.
+direct() { exec "$@"; }
+run_and_compute() {
+  local user=$1 home=$2 figures=$3 launcher=$4 exe=$5 as=() status=0
   stop_app
-  (cd "$home" && exec setpriv --reuid 65534 --regid 65534 --clear-groups \
-    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
-    DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C CUPS_SERVER="$home/no-cups.sock" \
-    "$exe" >"$home/output.log" 2>&1) &
+  [ "$user" != nobody ] || as=(setpriv --reuid 65534 --regid 65534 --clear-groups)
+  (cd "$home" && "$launcher" "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
+    XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C \
+    CUPS_SERVER="$home/no-cups.sock" "$exe" >"$home/output.log" 2>&1) &
   app_pid=$!
-  worksheet=$(wait_window 'NALF_it.EXE: Vorpel') || { echo "no worksheet"; cat "$home/output.log"; return 1; }
-  type_and_compute "$worksheet" "$figures" || { echo "xdotool failed"; return 1; }
-  results=$(wait_window 'Visualizzatore dei risultati: NALF_it.EXE: Vorpel') ||
-    { echo "no results window after Calcola"; cat "$home/output.log"; return 1; }
-  stop_app
+  if ! "$drive" "$display" compute "$figures" exit; then
+    cat "$home/output.log"
+    return 1
+  fi
+  wait "$app_pid" || status=$?
+  app_pid=
+  [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$home/output.log"; return 1; }
 }
-per_user_data_file() {
-  local exe=$root/usr/bin/NALF_it home data
-  home=$(mktemp -d "$tmp/user.XXXXXX")
-  mkdir -m 700 "$home/runtime"
-  chown -R 65534:65534 "$home"
-  chmod 755 "$tmp" "$root"
+
+# The package's programs as installed, in /usr/bin: a private mount namespace
+# lays the package's /usr/bin over the system's, and whatever the program
+# writes into /usr/bin lands in $tmp/usr-bin-gained instead, so that the
+# check sees it and the system's /usr/bin stays as it is. Runs in the
+# subshell of run_and_compute, which it becomes.
+as_installed() {
+  rm -rf "$tmp/usr-bin-work"
+  mkdir -p "$tmp/usr-bin-gained" "$tmp/usr-bin-work"
+  exec unshare -m --propagation private sh -c 'mount -t overlay overlay \
+    -o "lowerdir=$1:/usr/bin,upperdir=$2,workdir=$3" /usr/bin && shift 3 && exec "$@"' \
+    sh "$root/usr/bin" "$tmp/usr-bin-gained" "$tmp/usr-bin-work" "$@"
+}
+usr_bin_gained_nothing() {
+  local gained
+  gained=$(ls -A "$tmp/usr-bin-gained")
+  [ -z "$gained" ] || { echo "/usr/bin gained: $gained"; return 1; }
+}
+
+# Installed, the program keeps its figures in the user's data folder whoever
+# runs it, root included, and the next start restores them (only the
+# patient's two scores are typed then); /usr/bin gains nothing.
+installed_keeps_figures_in_user_folder() {
+  local user=$1 home data
+  home=$(new_home "$user")
   data=$home/.local/share/NALF_it/nalf_it.txt
-  as_user_computes "$exe" "100 15 50 10 0.6 20 70 55" "$home" || return 1
+  rm -rf "$tmp/usr-bin-gained"
+  run_and_compute "$user" "$home" "100 15 50 10 0.6 20 70 55" as_installed /usr/bin/NALF_it || return 1
   echo "$data: $(cat "$data" 2>/dev/null)"
-  grep -q '100 15 50 10 0.6 20 70 55' "$data" || return 1
-  as_user_computes "$exe" "71 56" "$home" || return 1
+  grep -qx '100 15 50 10 0.6 20 70 55 ' "$data" || return 1
+  usr_bin_gained_nothing || return 1
+  run_and_compute "$user" "$home" "71 56" as_installed /usr/bin/NALF_it || return 1
   echo "$data: $(cat "$data")"
-  grep -q '100 15 50 10 0.6 20 71 56' "$data"
+  grep -qx '100 15 50 10 0.6 20 71 56 ' "$data" && usr_bin_gained_nothing
 }
-if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  check "as an unprivileged user the package's NALF_it keeps its figures in the user's data folder" per_user_data_file
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$tmp" "$root"
+  check "the installed /usr/bin/NALF_it, run by root, keeps its figures in root's data folder; /usr/bin gains nothing" \
+    installed_keeps_figures_in_user_folder root
+  check "the installed /usr/bin/NALF_it, run by an unprivileged user, keeps its figures in the user's data folder" \
+    installed_keeps_figures_in_user_folder nobody
+else
+  echo "skip  the installed /usr/bin/NALF_it (a private mount namespace needs root)"
 fi
+
+# A program run from a folder of its own keeps its figures beside itself.
+computes_beside_itself() {
+  local exe=$1 home data
+  home=$(new_home "$(id -un)")
+  data=$(dirname "$exe")/nalf_it.txt
+  run_and_compute "$(id -un)" "$home" "100 15 50 10 0.6 20 70 55" direct "$exe" || return 1
+  echo "$data: $(cat "$data" 2>/dev/null)"
+  grep -qx '100 15 50 10 0.6 20 70 55 ' "$data"
+}
 
 # The portable archive: one top folder with bin/ for the programs, unpacked
 # into a folder whose name has a space.
@@ -283,7 +281,8 @@ portable_layout() {
 }
 check "the portable archive has one top folder and the programs alone in its bin/" portable_layout
 check "the portable nalf_it-batch computes the sample case" computes_sample "$portable/$top/bin/nalf_it-batch"
-check "the portable NALF_it starts and computes under Xvfb" starts_and_computes "$portable/$top/bin/NALF_it"
+check "the portable NALF_it computes under Xvfb and keeps its figures beside itself" \
+  computes_beside_itself "$portable/$top/bin/NALF_it"
 
 echo "packages: $passed passed, $failed failed"
 ((failed == 0))

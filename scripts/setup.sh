@@ -39,6 +39,7 @@ test_packages=(
   libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
   clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
   lintian desktop-file-utils appstream          # package checks
+  g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils unzip imagemagick  # the Windows build and packages under Wine
 )
 
 packages=("${run_packages[@]}")

@@ -1,7 +1,7 @@
 #include "app/program_windows.h"
+#include "platform/data_folder.h"
 #include "platform_qt/qt_application.h"
 #include "platform_qt/qt_user_interface.h"
-#include "rules/data_file.h"
 #include "rules/program_strings.h"
 #include "worksheet/worksheet_window.h"
 
@@ -12,7 +12,7 @@ int main(int argc, char** argv)
     platform::QtUserInterface ui;
     platform::Install(&ui);
     SetProgramStrings();
-    CreateProgramWindows(&DataFilePath);
+    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
     // Closing the worksheet, the only visible window then, ends the loop.
     frmTemplate->show();
     app.exec();

@@ -1,34 +1,21 @@
+// The save and read algorithms, the same on every system; the system calls
+// they stand on are in file_system_posix.cpp and file_system_win.cpp.
+
 #include "platform/file_system.h"
 
+#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 
+#include "platform/file_primitives.h"
 #include "platform/io_error.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace platform {
 
-namespace {
+using namespace detail;
 
-// The directory part of path, "." when it has none.
-std::string ParentDirectory(const std::string& path)
+std::string detail::ParentDirectory(const std::string& path)
 {
-#ifdef _WIN32
-    const std::size_t cut = path.find_last_of("\\/");
-#else
-    const std::size_t cut = path.rfind('/');
-#endif
+    const std::size_t cut = path.find_last_of(PathSeparators());
     if (cut == std::string::npos)
         return ".";
     if (cut == 0)
@@ -36,365 +23,7 @@ std::string ParentDirectory(const std::string& path)
     return path.substr(0, cut);
 }
 
-// Where a save writes, as LocateSaveTarget finds it.
-struct SaveTarget {
-    std::string path;         // the file itself, past any symbolic links
-    bool exists = false;
-    bool replaceable = false; // a new file may be renamed over it
-#ifndef _WIN32
-    struct stat st {};        // what was there, when it exists
-#endif
-};
-
-#ifdef _WIN32
-
-std::wstring Wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    if (wide.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr,
-                        nullptr);
-    return utf8;
-}
-
-// The Windows error codes of files are the program's I/O codes already,
-// apart from the two kinds of a full disk.
-int IoCodeFromLastError(DWORD error)
-{
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
-        return 101;
-    return static_cast<int>(error);
-}
-
-bool DirectoryExists(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-int OpenForReading(const std::string& path)
-{
-    int fd = -1;
-    // Others may read the file meanwhile, not write it.
-    _wsopen_s(&fd, Wide(path).c_str(), _O_RDONLY | _O_BINARY, _SH_DENYWR, 0);
-    return fd;
-}
-
-int CreateExclusive(const std::string& path)
-{
-    int fd = -1;
-    _wsopen_s(&fd, Wide(path).c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYWR,
-              _S_IREAD | _S_IWRITE);
-    return fd;
-}
-
-long long WriteSome(int fd, const char* data, std::size_t size)
-{
-    const unsigned chunk = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    return _write(fd, data, chunk);
-}
-
-long long ReadSome(int fd, char* data, std::size_t size)
-{
-    return _read(fd, data, static_cast<unsigned>(size));
-}
-
-int FlushToDisk(int fd) { return _commit(fd); }
-int CloseFile(int fd) { return _close(fd); }
-void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
-bool IsDirectoryFd(int) { return false; } // opening a directory fails with EACCES already
-
-bool IsRegularFd(int fd)
-{
-    return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(fd))) == FILE_TYPE_DISK;
-}
-
-// Truncates the file to nothing and goes back to its start.
-int EmptyFile(int fd)
-{
-    const errno_t rc = _chsize_s(fd, 0);
-    if (rc != 0) {
-        errno = rc;
-        return -1;
-    }
-    return _lseeki64(fd, 0, SEEK_SET) < 0 ? -1 : 0;
-}
-
-bool Writable(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
-
-// A plain file is replaced; a link (a reparse point) is written through in
-// place, so that it stays a link. Hard links are rare enough here to be
-// replaced like any file.
-SaveTarget LocateSaveTarget(const std::string& path)
-{
-    SaveTarget target;
-    target.path = path;
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        target.replaceable = true; // created new; a missing folder shows when it is
-        return target;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        throw IoError(5);
-    if (!Writable(path))
-        throw IoError(IoCodeFromErrno(errno));
-    target.exists = true;
-    target.replaceable = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
-    return target;
-}
-
-// MoveFileExW gives the new file the temporary's attributes; the replaced
-// file's read-only flag has already been refused by LocateSaveTarget.
-bool TakeOverIdentity(int, const SaveTarget&) { return true; }
-
-int OpenInPlace(const SaveTarget& target, bool& readable)
-{
-    int fd = -1;
-    readable = true;
-    _wsopen_s(&fd, Wide(target.path).c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT, _SH_DENYWR,
-              _S_IREAD | _S_IWRITE);
-    return fd;
-}
-
-int MoveOver(const std::string& from, const std::string& to)
-{
-    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return IoCodeFromLastError(GetLastError());
-}
-
-void FlushDirectory(const std::string&) {}
-
-// The C library reports a file another program holds open as EACCES; the
-// system's own code (32, a sharing violation) tells the user more.
-int OpenFailureCode(int err)
-{
-    if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)
-        return static_cast<int>(_doserrno);
-    return IoCodeFromErrno(err);
-}
-
-long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
-
-#else
-
-bool DirectoryExists(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0)
-{
-    int fd;
-    do
-        fd = open(path.c_str(), flags, mode);
-    while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-int OpenForReading(const std::string& path) { return OpenRetrying(path, O_RDONLY | O_CLOEXEC); }
-
-int CreateExclusive(const std::string& path)
-{
-    return OpenRetrying(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); // umask applies
-}
-
-long long WriteSome(int fd, const char* data, std::size_t size)
-{
-    return write(fd, data, size);
-}
-
-long long ReadSome(int fd, char* data, std::size_t size)
-{
-    return read(fd, data, size);
-}
-
-int FlushToDisk(int fd)
-{
-    int rc;
-    do
-        rc = fsync(fd);
-    while (rc != 0 && errno == EINTR);
-    return rc;
-}
-
-// A failed close is not retried: the descriptor is gone either way.
-int CloseFile(int fd) { return close(fd); }
-void RemoveFile(const std::string& path) { unlink(path.c_str()); }
-
-bool IsDirectoryFd(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsRegularFd(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Truncates the file to nothing and goes back to its start.
-int EmptyFile(int fd)
-{
-    int rc;
-    do
-        rc = ftruncate(fd, 0);
-    while (rc != 0 && errno == EINTR);
-    if (rc != 0)
-        return rc;
-    return lseek(fd, 0, SEEK_SET) < 0 ? -1 : 0;
-}
-
-// What the symbolic link at path holds; empty when path is none.
-std::string ReadLinkText(const std::string& path)
-{
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return {};
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// Follows the symbolic links that path ends in, by their text, to the name
-// they finally lead to, which need not exist (a dangling link). Links among
-// the folders on the way need no following: the temporary file and the
-// rename reach the same folder through them.
-std::string FollowLinks(const std::string& path)
-{
-    std::string current = path;
-    for (int hop = 0; hop < 40; ++hop) { // the kernel's own limit
-        struct stat st {};
-        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return current;
-        const std::string text = ReadLinkText(current);
-        if (text.empty())
-            return current;
-        if (text.front() == '/') {
-            current = text;
-        } else {
-            const std::string folder = ParentDirectory(current);
-            current = folder + (folder.back() == '/' ? "" : "/") + text;
-        }
-    }
-    throw IoError(IoCodeFromErrno(ELOOP));
-}
-
-// Decides how a save may write path. A missing file, or an existing regular
-// file with a single name, may be replaced by a new file (when its folder
-// takes one, which ReplaceWithNewFile finds out); replacing a file with
-// several names would break its hard links. Devices and FIFOs are written in
-// place, never replaced or deleted.
-SaveTarget LocateSaveTarget(const std::string& path)
-{
-    SaveTarget target;
-    target.path = FollowLinks(path);
-    if (stat(path.c_str(), &target.st) != 0) {
-        if (errno != ENOENT)
-            throw IoError(IoCodeFromErrno(errno));
-        target.replaceable = true; // created new; a missing folder shows when it is
-        return target;
-    }
-    target.exists = true;
-    if (S_ISDIR(target.st.st_mode))
-        throw IoError(5);
-    // A link whose text names no file, such as /proc's links to pipes and
-    // sockets, is written through in place.
-    struct stat reached {};
-    const bool followed = lstat(target.path.c_str(), &reached) == 0 && reached.st_dev == target.st.st_dev
-                          && reached.st_ino == target.st.st_ino;
-    if (!followed)
-        target.path = path;
-    if (!S_ISREG(target.st.st_mode))
-        return target;
-    // The rename would replace even a file its owner made read-only; refuse
-    // it as a direct write would.
-    if (access(target.path.c_str(), W_OK) != 0)
-        throw IoError(IoCodeFromErrno(errno));
-    target.replaceable = followed && target.st.st_nlink == 1;
-    return target;
-}
-
-// Gives the new file the owner, group and mode of the file it replaces. False
-// when the owner or group cannot be given (only root may give a file away):
-// renaming the new file over would then hand the file to whoever saves it,
-// and its owner could lose access to his own file or its group its rights.
-// The save writes in place instead, which keeps all of them.
-bool TakeOverIdentity(int fd, const SaveTarget& target)
-{
-    if (!target.exists)
-        return true;
-    struct stat mine {};
-    if (fstat(fd, &mine) != 0)
-        return false;
-    if ((mine.st_uid != target.st.st_uid || mine.st_gid != target.st.st_gid)
-        && fchown(fd, target.st.st_uid, target.st.st_gid) != 0)
-        return false;
-    fchmod(fd, target.st.st_mode & 07777); // a mode that cannot be copied leaves the default one
-    return true;
-}
-
-// Opens the target for writing in place: a regular file for reading too, so
-// that its bytes can be kept (a file that may be written but not read is
-// opened for writing only). A FIFO without a reader fails with ENXIO rather
-// than hang the program; the writes then block as usual.
-int OpenInPlace(const SaveTarget& target, bool& readable)
-{
-    const int flags = O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    readable = S_ISREG(target.st.st_mode);
-    int fd = readable ? OpenRetrying(target.path, O_RDWR | flags, 0666) : -1;
-    if (fd < 0 && (!readable || errno == EACCES)) {
-        readable = false;
-        fd = OpenRetrying(target.path, O_WRONLY | flags, 0666);
-    }
-    if (fd >= 0)
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-int MoveOver(const std::string& from, const std::string& to)
-{
-    if (rename(from.c_str(), to.c_str()) == 0)
-        return 0;
-    return IoCodeFromErrno(errno);
-}
-
-// Makes the rename itself durable. Not every file system can sync a
-// directory, and the data is safe either way, so failures are ignored.
-void FlushDirectory(const std::string& directory)
-{
-    const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
-
-long CurrentProcessId() { return static_cast<long>(getpid()); }
-
-int OpenFailureCode(int err) { return IoCodeFromErrno(err); }
-
-#endif
+namespace {
 
 // The errno of a failed create: a missing directory is an invalid file name.
 int CreateFailureCode(int err, const std::string& path)
@@ -404,10 +33,12 @@ int CreateFailureCode(int err, const std::string& path)
     return OpenFailureCode(err);
 }
 
-// Creates a fresh temporary file beside path; its name is returned in tempPath.
+// Creates a fresh temporary file beside path; its name is returned in
+// tempPath. The serial number is shared by every thread that saves, so no
+// two of them try the same name.
 int CreateTemporaryBeside(const std::string& path, std::string& tempPath)
 {
-    static unsigned serial = 0;
+    static std::atomic<unsigned> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = path + ".tmp" + std::to_string(CurrentProcessId()) + "-" + std::to_string(serial++);
         const int fd = CreateExclusive(tempPath);
@@ -483,7 +114,7 @@ bool ReplaceWithNewFile(const SaveTarget& target, const std::string& bytes)
         RemoveFile(tempPath);
         throw IoError(IoCodeFromErrno(err));
     }
-    const int moveCode = MoveOver(tempPath, target.path);
+    const int moveCode = MoveOver(tempPath, target);
     if (moveCode != 0) {
         RemoveFile(tempPath);
         throw IoError(moveCode);
@@ -527,61 +158,6 @@ void WriteInPlace(const SaveTarget& target, const std::string& bytes)
 
 } // namespace
 
-std::string ExecutablePath()
-{
-#ifdef _WIN32
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0)
-            return {};
-        if (n < buffer.size()) {
-            buffer.resize(n);
-            return Utf8(buffer);
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-#elif defined(__linux__)
-    return ReadLinkText("/proc/self/exe");
-#else
-    return {};
-#endif
-}
-
-char PathSeparator()
-{
-#ifdef _WIN32
-    return '\\';
-#else
-    return '/';
-#endif
-}
-
-bool MayWrite(const std::string& path)
-{
-#ifdef _WIN32
-    return _waccess(Wide(path).c_str(), 2) == 0;
-#else
-    return access(path.c_str(), W_OK) == 0;
-#endif
-}
-
-std::string UserDataDirectory()
-{
-#ifdef _WIN32
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    return local && *local ? Utf8(local) : std::string();
-#else
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return {};
-    return std::string(home) + "/.local/share";
-#endif
-}
-
 bool MakeDirectories(const std::string& path)
 {
     if (path.empty() || DirectoryExists(path))
@@ -589,23 +165,8 @@ bool MakeDirectories(const std::string& path)
     const std::string parent = ParentDirectory(path);
     if (parent != path && !MakeDirectories(parent))
         return false;
-#ifdef _WIN32
-    CreateDirectoryW(Wide(path).c_str(), nullptr);
-#else
-    mkdir(path.c_str(), 0777);  // the umask applies
-#endif
+    MakeOneDirectory(path);
     return DirectoryExists(path);
-}
-
-bool FileExists(const std::string& path)
-{
-#ifdef _WIN32
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-#else
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-#endif
 }
 
 void DeleteFileIfExists(const std::string& path) noexcept

@@ -13,7 +13,11 @@ namespace platform {
 
 QFont SystemFont(int pixels, bool bold)
 {
+#ifdef Q_OS_WIN
+    const QString Preferred = QStringLiteral("Arial");
+#else
     const QString Preferred = QStringLiteral("Liberation Sans");
+#endif
     QFont font(QFontDatabase::hasFamily(Preferred) ? Preferred : QApplication::font().family());
     font.setPixelSize(pixels);
     font.setBold(bold);

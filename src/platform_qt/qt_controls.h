@@ -14,12 +14,13 @@ class QWidget;
 namespace platform {
 
 // "System": the layouts were drawn for the narrow Windows UI face, whose
-// nearest match here is Liberation Sans (Arial's metrics); six digits fit in
-// an entry and every caption at full size. Without it, the desktop's face.
+// nearest match is Arial on Windows and Liberation Sans (Arial's metrics)
+// elsewhere; six digits fit in an entry and every caption at full size.
+// Without it, the desktop's face.
 QFont SystemFont(int pixels, bool bold);
 
-// "Courier New", asked for by name; where it is missing fontconfig
-// substitutes its metric twin (Liberation Mono).
+// "Courier New", asked for by name: Windows has it; where it is missing
+// fontconfig substitutes its metric twin (Liberation Mono).
 QFont CourierNewFont(int pixels);
 
 // Keeps a label's caption whole under a face wider than the layout's: the

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <system_error>
 
-#include "rules/program_strings.h"
-#include "platform/file_system.h"
 #include "text/characters.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
@@ -122,60 +120,6 @@ bool ParseFileNumber(std::string_view s, double& value)
 }
 
 } // namespace
-
-std::string ExeDirectoryOfWindowsPath(std::string_view exePath)
-{
-    // Positions are counted from 1 as in the rule; the last character is
-    // never examined, which cannot change the outcome.
-    const std::size_t length = exePath.size();
-    std::size_t lastSeparator = 1;
-    bool found = false;
-    auto at = [&](std::size_t position) { return position <= length ? exePath[position - 1] : '\0'; };
-    for (std::size_t i = 1; i < length && !found; ++i) {
-        if (at(i) == '\\')
-            lastSeparator = i;
-        else if (at(i) == '.' && EqualsIgnoringCase(at(i + 1), 'e') && EqualsIgnoringCase(at(i + 2), 'x')
-                 && EqualsIgnoringCase(at(i + 3), 'e'))
-            found = true;
-    }
-    if (!found)
-        return {};
-    return std::string(exePath.substr(0, lastSeparator - 1));
-}
-
-std::string ExeDirectory()
-{
-    const std::string exePath = platform::ExecutablePath();
-#ifdef _WIN32
-    return ExeDirectoryOfWindowsPath(exePath);
-#else
-    // POSIX executables have no ".exe": the directory is the text before the
-    // last '/', empty for an executable at the root or an unknown path.
-    const std::size_t slash = exePath.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return exePath.substr(0, slash);
-#endif
-}
-
-std::string ChooseDataFilePath(const std::string& exeDirectory, const std::string& userDataDirectory)
-{
-    const char separator = platform::PathSeparator();
-    const std::string beside = exeDirectory + separator + DataFileName;
-    const bool exists = platform::FileExists(beside);
-    const std::string folder = exeDirectory.empty() ? std::string(1, separator) : exeDirectory;
-    if ((exists && platform::MayWrite(beside)) || (!exists && platform::MayWrite(folder))
-        || userDataDirectory.empty())
-        return beside;
-    const std::string own = userDataDirectory + separator + "NALF_it";
-    platform::MakeDirectories(own);  // a failure shows at the save, as "Invalid filename"
-    return own + separator + DataFileName;
-}
-
-std::string DataFilePath()
-{
-    return ChooseDataFilePath(ExeDirectory(), platform::UserDataDirectory());
-}
 
 std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts)
 {

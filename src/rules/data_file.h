@@ -1,33 +1,13 @@
 #pragma once
-// The control-sample data file beside the executable: the eight entry texts,
-// each followed by one space, in Windows-1252. Encoding and decoding are pure;
-// the window's load and save combine them with platform/file_system.h.
+// The control-sample data file's format: the eight entry texts, each followed
+// by one space, in Windows-1252. Encoding and decoding are pure; where the
+// file lives is platform/data_folder.h's, and the window's load and save
+// combine them with platform/file_system.h.
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The directory of an executable path by the Windows rule: the text before
-// the last backslash that precedes the first ".exe" (any case); empty when no
-// ".exe" is found.
-std::string ExeDirectoryOfWindowsPath(std::string_view exePath);
-
-// The running executable's directory without a trailing separator (the rule
-// above on Windows; the directory of /proc/self/exe elsewhere).
-std::string ExeDirectory();
-
-// Where the data file is kept, chosen afresh for every load, save and
-// delete: beside the executable (exeDirectory + separator + DataFileName)
-// when the user may write it there, that is the file exists and is writable,
-// or it does not exist and the folder is writable (a portable copy, a build
-// folder); otherwise, as for an installed program, DataFileName in the folder
-// "NALF_it" of userDataDirectory, created when missing. Beside the
-// executable as well when userDataDirectory is empty.
-std::string ChooseDataFilePath(const std::string& exeDirectory, const std::string& userDataDirectory);
-
-// ChooseDataFilePath for the running executable and the user's data folder.
-std::string DataFilePath();
 
 // The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out),
 // each followed by one space. Spaces (and any other code up to 32) are removed

@@ -747,7 +747,7 @@ int MenuBarHeight(const Desktop& desktop, const QString& results)
 
 bool ClickResults(const Desktop& desktop, const QString& results, QPoint at)
 {
-    return desktop.Click(results, at + QPoint(0, MenuBarHeight(desktop, results)));
+    return desktop.Click(results, ResultsPoint(desktop, results, at));
 }
 
 bool SaveResults(const Desktop& desktop, const QString& results, const QString& path,
@@ -815,8 +815,7 @@ bool ChoosePrintItem(const Desktop& desktop, const QString& results, int item, Q
     return true;
 }
 
-bool ExitThroughConfirm(const Desktop& desktop, Program& program, const QString& window,
-                        QPoint button, QString* error)
+bool AnswerExitWithYes(const Desktop& desktop, const QString& window, QPoint button, QString* error)
 {
     if (!desktop.Click(window, button)) {
         *error = QStringLiteral("cannot click \"Esci\"");
@@ -832,6 +831,19 @@ bool ExitThroughConfirm(const Desktop& desktop, Program& program, const QString&
         *error = QStringLiteral("cannot answer the exit question");
         return false;
     }
+    return true;
+}
+
+QPoint ResultsPoint(const Desktop& desktop, const QString& results, QPoint at)
+{
+    return at + QPoint(0, MenuBarHeight(desktop, results));
+}
+
+bool ExitThroughConfirm(const Desktop& desktop, Program& program, const QString& window,
+                        QPoint button, QString* error)
+{
+    if (!AnswerExitWithYes(desktop, window, button, error))
+        return false;
     if (!program.WaitForExit(10000)) {
         *error = QStringLiteral("the program still runs after \"Esci\" answered Yes");
         return false;

@@ -240,6 +240,9 @@ bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,
              QString* error, bool doubleClick = false);
 // The results window's menu bar height: what its window has above 554 pixels.
 int MenuBarHeight(const Desktop& desktop, const QString& results);
+// A point of the results window's client area below the menu bar, in the
+// window's own coordinates.
+QPoint ResultsPoint(const Desktop& desktop, const QString& results, QPoint at);
 // Clicks a point of the results window's client area below the menu bar.
 bool ClickResults(const Desktop& desktop, const QString& results, QPoint at);
 // Saves the results text through "Salva l'Output" and the save dialog to `path`.
@@ -248,8 +251,9 @@ bool SaveResults(const Desktop& desktop, const QString& results, const QString& 
 // Opens "Opzioni di stampa..." and picks its item number `item` (1 or 2).
 bool ChoosePrintItem(const Desktop& desktop, const QString& results, int item,
                      QString* error);
-// Presses `button`, answers the exit question with Enter (Yes) and waits for
-// the program to end.
+// Presses `button` and answers the exit question with Enter (Yes).
+bool AnswerExitWithYes(const Desktop& desktop, const QString& window, QPoint button, QString* error);
+// The same, then waits for the program to end.
 bool ExitThroughConfirm(const Desktop& desktop, Program& program, const QString& window,
                         QPoint button, QString* error);
 

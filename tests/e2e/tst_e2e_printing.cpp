@@ -140,8 +140,7 @@ void E2ePrinting::ExitProgram(const QString& results)
 {
     QString error;
     QVERIFY2(ExitThroughConfirm(*desktop_, *program_, results,
-                                kResultsEsci + QPoint(0, MenuBarHeight(*desktop_, results)),
-                                &error),
+                                ResultsPoint(*desktop_, results, kResultsEsci), &error),
              qPrintable(error));
     QCOMPARE(program_->ExitCode(), 0);
 }

@@ -284,8 +284,7 @@ void E2eWorksheet::secondStart()
 
     // "Esci" of the results window ends the program with the worksheet hidden.
     QVERIFY2(ExitThroughConfirm(*desktop_, *program_, results,
-                                kResultsEsci + QPoint(0, MenuBarHeight(*desktop_, results)),
-                                &error),
+                                ResultsPoint(*desktop_, results, kResultsEsci), &error),
              qPrintable(error));
     QCOMPARE(program_->ExitStatus(), QProcess::NormalExit);
     QCOMPARE(program_->ExitCode(), 0);

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_folder.h"
 #include "rules/data_file.h"
 #include "rules/program_strings.h"
 #include "app/program_windows.h"
@@ -137,7 +138,7 @@ int RunProbe(int argc, char** argv)
     platform::Application app(appArgc, argv);
     RecordingUi ui(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.');
     SetProgramStrings();
-    CreateProgramWindows(&DataFilePath);  // beside this copy of the program
+    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
     frmTemplate->show();
     QCoreApplication::processEvents();
     PrintState("start", ui);

@@ -1,17 +1,8 @@
-// The data file's bytes, its reading and the location rule.
+// The data file's bytes and their reading.
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "rules/program_strings.h"
 #include "rules/data_file.h"
-#include "support/isolated_child.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -48,11 +39,6 @@ private slots:
     void decode();
     void roundTrip_data();
     void roundTrip();
-    void exeDirectoryOfWindowsPath_data();
-    void exeDirectoryOfWindowsPath();
-    void dataFilePathLiesBesideExecutable();
-    void dataFileMovesToUserFolder_data();
-    void dataFileMovesToUserFolder();
 };
 
 void TestDataFile::encode_data()
@@ -216,97 +202,6 @@ void TestDataFile::roundTrip()
     const DataFileRead read = DecodeDataFile(bytes, 6);
     QCOMPARE(read.errorCode, 0);
     QCOMPARE(ToQStringList(read.texts), restored);
-}
-
-void TestDataFile::exeDirectoryOfWindowsPath_data()
-{
-    QTest::addColumn<QString>("exePath");
-    QTest::addColumn<QString>("directory");
-
-    QTest::newRow("plain") << R"(C:\Stats\NALF_it.exe)" << R"(C:\Stats)";
-    QTest::newRow("upper-case extension") << R"(C:\Stats\Tools\NALF_IT.EXE)" << R"(C:\Stats\Tools)";
-    QTest::newRow(".exe inside a directory name") << R"(D:\old.exe.copy\NALF_it.exe)" << "D:";
-    QTest::newRow("no backslash") << "NALF_it.exe" << "";
-    QTest::newRow("no .exe") << R"(C:\Stats\NALF_it)" << "";
-    QTest::newRow("mixed-case extension") << R"(C:\a\b.eXe)" << R"(C:\a)";
-    QTest::newRow("drive root") << R"(C:\NALF_it.exe)" << "C:";
-    QTest::newRow("backslash first") << R"(\NALF_it.exe)" << "";
-    QTest::newRow("network path") << R"(\\server\share\NALF_it.exe)" << R"(\\server\share)";
-    QTest::newRow("text after the extension") << R"(C:\a\b.exe.bak)" << R"(C:\a)";
-    QTest::newRow("extension cut short") << R"(C:\a\b.ex)" << "";
-    QTest::newRow("point last") << R"(C:\a\b.)" << "";
-    QTest::newRow(".exe in the first directory, no backslash before")
-        << R"(old.exe\NALF_it.exe)" << "";
-    QTest::newRow("forward slashes") << "C:/Stats/NALF_it.exe" << "";
-    QTest::newRow("empty") << "" << "";
-}
-
-void TestDataFile::exeDirectoryOfWindowsPath()
-{
-    QFETCH(QString, exePath);
-    QFETCH(QString, directory);
-    QCOMPARE(QString::fromStdString(ExeDirectoryOfWindowsPath(exePath.toStdString())), directory);
-}
-
-void TestDataFile::dataFilePathLiesBesideExecutable()
-{
-    SetProgramStrings();
-    const QString exeDir = QFileInfo(QCoreApplication::applicationFilePath()).absolutePath();
-    QCOMPARE(QString::fromStdString(ExeDirectory()), exeDir);
-    QCOMPARE(QFileInfo(QString::fromStdString(DataFilePath())).absoluteFilePath(),
-             QDir(exeDir).filePath("nalf_it.txt"));
-}
-
-void TestDataFile::dataFileMovesToUserFolder_data()
-{
-    QTest::addColumn<QString>("programFolder");  // mode of the executable's folder
-    QTest::addColumn<QString>("existingFile");   // mode of a data file there, "" for none
-    QTest::addColumn<bool>("beside");
-    QTest::newRow("writable folder, no file") << "0755" << "" << true;
-    QTest::newRow("writable folder, read-only file") << "0755" << "0444" << false;
-    QTest::newRow("read-only folder, writable file") << "0555" << "0666" << true;
-    QTest::newRow("read-only folder, no file") << "0555" << "" << false;
-    QTest::newRow("read-only folder, read-only file") << "0555" << "0444" << false;
-}
-
-// As a user who may not write everywhere (root may): an installed program's
-// folder is not the user's, and the data file goes to the user's data folder,
-// which is created; wherever the user may keep it beside the program, it
-// stays there.
-void TestDataFile::dataFileMovesToUserFolder()
-{
-    QFETCH(QString, programFolder);
-    QFETCH(QString, existingFile);
-    QFETCH(bool, beside);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    const std::string program = dir.filePath(QStringLiteral("program")).toStdString();
-    const std::string home = dir.filePath(QStringLiteral("home")).toStdString();
-    QVERIFY(QDir().mkpath(QString::fromStdString(program)) && QDir().mkpath(QString::fromStdString(home)));
-    const std::string file = program + "/nalf_it.txt";
-    if (!existingFile.isEmpty()) {
-        QFile f(QString::fromStdString(file));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
-        chmod(file.c_str(), static_cast<mode_t>(existingFile.toUInt(nullptr, 8)));
-    }
-    // The user's own folders and file, with the modes of the row.
-    for (const std::string& owned : {program, home, file})
-        [[maybe_unused]] const int ignored = chown(owned.c_str(), testsupport::NobodyId, testsupport::NobodyId);
-    chmod(program.c_str(), static_cast<mode_t>(programFolder.toUInt(nullptr, 8)));
-
-    SetProgramStrings();
-    const testsupport::ChildOutput child = testsupport::RunInChild([&] {
-        std::string why;
-        if (!testsupport::DropToNobody(why))
-            return "cannot become nobody: " + why;
-        return ChooseDataFilePath(program, home);
-    });
-    QVERIFY(child.finished);
-    const std::string expected = beside ? file : home + "/NALF_it/nalf_it.txt";
-    QCOMPARE(QString::fromStdString(child.text), QString::fromStdString(expected));
-    QCOMPARE(QFileInfo(QString::fromStdString(home + "/NALF_it")).isDir(), !beside);
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)
