@@ -31,7 +31,7 @@
 #include "fuzz_targets.h"
 #include "support/recording_ui.h"
 #include "rules/entry_captions.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
 #include "text/code_page.h"
 
 namespace {
@@ -246,7 +246,7 @@ bool ReadsBackAs(const std::string& text, double value)
 void VerifyOutcome(const std::string& input, const InputCase& c)
 {
     static RecordingUi ui;
-    platform::Install(&ui);
+    ui::Install(&ui);
     ui.Clear();
     std::array<double, 8> expected{};
     const bool accepts = ComputeAccepts(c.fields, expected);

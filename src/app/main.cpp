@@ -9,13 +9,13 @@ int main(int argc, char** argv)
 {
     platform::Application app(argc, argv);
     platform::QtUserInterface ui;
-    platform::Install(&ui);
+    ui::Install(&ui);
     SetProgramStrings();
     CreateProgramWindows(&DataFilePath);
     // Closing the worksheet, the only visible window then, ends the loop.
     frmTemplate->show();
     app.exec();
     DestroyProgramWindows();
-    platform::Install(nullptr);
+    ui::Install(nullptr);
     return 0;
 }

@@ -49,7 +49,7 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
     const auto& captions = Captions();
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const std::string& entry = i < fields.size() ? fields[i] : noText;
-        const EntryReading reading = ReadEntryValue(static_cast<int>(i) + 1, entry, outcome.inputs);
+        const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, entry, outcome.inputs);
         if (reading.problem != EntryProblem::None) {
             outcome.warning = EntryReadingWarning(reading, entry, captions[i], separator_);
             return false;

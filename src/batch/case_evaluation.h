@@ -1,6 +1,6 @@
 #pragma once
-// One batch case through the compute command's rules: entries 1 to 8 read by
-// ParseEntry under their captions, the range checks of entries 2, 4, 5 and 6,
+// One batch case through the compute command's rules: entries 1 to 8 read as
+// ParseEntry reads them (ReadEntryWithoutDialog) under their captions, the range checks of entries 2, 4, 5 and 6,
 // and the first bad entry refuses the case with the warning the worksheet
 // would show. No six-character limit applies, so figures can be far larger or
 // smaller than the worksheet can hold; a case whose results are then not all
@@ -22,8 +22,9 @@ struct CaseOutcome {
     std::string warning;       // when refused; line breaks are single CRs
 };
 
-// Evaluates cases with the warnings' numbers in decimalSeparator. It calls
-// the pure entry rules and shows nothing, so any thread may use it.
+// Evaluates cases with the warnings' numbers in decimalSeparator. It holds
+// no state beyond the separator and uses only the rules, which show nothing
+// (the batch command does not link the dialogs), so any thread may use it.
 class CaseEvaluator final {
 public:
     explicit CaseEvaluator(char decimalSeparator) : separator_(decimalSeparator) {}

@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
 namespace platform {
 
@@ -30,7 +30,7 @@ Application::Application(int& /*argc*/, char** argv)
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
-    RunReportingErrors([&] { handled = QApplication::notify(receiver, event); });
+    ui::RunReportingErrors([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
 

@@ -1,8 +1,6 @@
 #include "rules/entry_keys.h"
 
-#include "platform/user_interface.h"
-
-unsigned char FilterNumericKey(unsigned char key)
+bool IsNumericEntryKey(unsigned char key)
 {
     switch (key) {
     case 8:   // Backspace
@@ -10,14 +8,9 @@ unsigned char FilterNumericKey(unsigned char key)
     case 13:  // Enter
     case '-':
     case '.':
-        return key;
+        return true;
     default:
-        if (key >= '0' && key <= '9')
-            return key;
-        platform::Beep();
-        platform::ShowMessageDialog("Errore di input\r\rInserire solo dati numerici.",
-                                    platform::DialogType::Warning, platform::DialogButtons::Ok);
-        return 0;
+        return key >= '0' && key <= '9';
     }
 }
 
@@ -36,11 +29,8 @@ std::size_t CharacterCount(std::string_view utf8)
     return count;
 }
 
-std::string TruncateEntry(const std::string& text)
+std::string FirstEntryCharacters(const std::string& text)
 {
-    platform::Beep();
-    platform::ShowMessageDialog("Maximum length of input is 6 characters.",
-                                platform::DialogType::Warning, platform::DialogButtons::Ok);
     // Cut before the lead byte of the seventh character.
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {

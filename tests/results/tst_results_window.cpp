@@ -443,7 +443,7 @@ void TestResultsWindow::printSelection()
     if (printed.isNull()) {
         QCOMPARE(ui->log, (std::vector<RecordingUi::Event>{
                               {RecordingUi::Kind::Message, "You have not selected any text.",
-                               platform::DialogType::Warning, platform::DialogButtons::Ok}}));
+                               ui::DialogType::Warning, ui::DialogButtons::Ok}}));
         QVERIFY(jobs.isEmpty());
     } else {
         QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
@@ -510,12 +510,12 @@ void TestResultsWindow::exitAsksConfirmation()
     QFETCH(bool, terminates);
 
     ShowResults();
-    ui->answers.push_back(terminates ? platform::DialogButton::Yes : platform::DialogButton::No);
+    ui->answers.push_back(terminates ? ui::DialogButton::Yes : ui::DialogButton::No);
     QTest::mouseClick(window->cmdExit, Qt::LeftButton);
 
     std::vector<RecordingUi::Event> expected{{RecordingUi::Kind::Message, "Uscita dal programma?",
-                                              platform::DialogType::Confirmation,
-                                              platform::DialogButtons::YesNo}};
+                                              ui::DialogType::Confirmation,
+                                              ui::DialogButtons::YesNo}};
     if (terminates)
         expected.push_back({RecordingUi::Kind::Terminate, {}});
     QCOMPARE(ui->log, expected);
