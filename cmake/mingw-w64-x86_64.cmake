@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (packages
 # g++-mingw-w64-x86-64-posix), as scripts/windows.sh uses it:
-#   cmake -S . -B build-windows -G Ninja -DNALF_QT=OFF \
+#   cmake -S . -B build-windows -G Ninja -DNALF_WINDOWS=OFF \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The posix thread model, because the batch command uses std::thread. The
 # executables link the C++ and thread runtimes statically, so they run

@@ -41,7 +41,7 @@ if [ ! -f build-windows/build.ninja ]; then
   # seen through a folder of its own so that no other system header leaks in.
   mkdir -p build-windows/boost-include
   ln -sfn /usr/include/boost build-windows/boost-include/boost
-  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNALF_QT=OFF \
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNALF_WINDOWS=OFF \
     -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DBoost_INCLUDE_DIR="$PWD/build-windows/boost-include" >/dev/null
 fi
