@@ -94,8 +94,9 @@ private:
 
 void TestResultsWindow::init()
 {
-    // Short enough that waiting it out costs little (see ShowResults).
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
+    // No double-click interval: a shown window takes presses at once, with no
+    // wait on the clock (doubleClickOnCalcolaPressesNothing sets its own).
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     ui = std::make_unique<RecordingUi>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -124,8 +125,6 @@ void TestResultsWindow::ShowResults()
     worksheet->hide();
     window->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // The buttons take presses once a double click's interval has passed.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
 }
 
 void TestResultsWindow::AnswerSaveDialog(const QString& path)
@@ -523,10 +522,12 @@ void TestResultsWindow::exitAsksConfirmation()
 }
 
 // The second click of a double click on "Calcola" lands on "Salva l'Output",
-// which appears at the same place: it presses nothing.
+// which appears at the same place: it presses nothing. The interval is set,
+// never waited out: an hour refuses every click of the test, zero accepts.
 void TestResultsWindow::doubleClickOnCalcolaPressesNothing()
 {
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(300);
+    constexpr int hour = 60 * 60 * 1000;
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(hour);
     AnswerSaveDialog(QString());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -535,14 +536,12 @@ void TestResultsWindow::doubleClickOnCalcolaPressesNothing()
     QTest::mouseClick(window->cmdReturn, Qt::LeftButton);
     QVERIFY(proposed.isEmpty());
     QVERIFY(window->isVisible());
-
-    QTest::qWait(310);
-    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
-    QCOMPARE(proposed.size(), 1);
     // The keyboard is never held back.
-    window->hide();
-    window->show();
     QTest::keyClick(window->cmdSaveOutput, Qt::Key_Space);
+    QCOMPARE(proposed.size(), 1);
+
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
     QCOMPARE(proposed.size(), 2);
 }
 
