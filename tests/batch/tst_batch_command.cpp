@@ -26,6 +26,7 @@
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 #include "rules/report.h"
+#include "support/string_report_target.h"
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
 #include "text/code_page.h"
