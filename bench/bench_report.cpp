@@ -10,6 +10,7 @@
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 #include "rules/report.h"
+#include "support/batch_cases.h"
 #include "rules/entry_captions.h"
 
 namespace {
@@ -33,8 +34,7 @@ void BM_AppendResultsReport(benchmark::State& state)
     const std::vector<std::string> note = {"Paziente 7, prima valutazione", "controlli del gruppo B"};
     for (auto _ : state) {
         StringReportTarget target;
-        AppendResultsReport(target, "NALF_it.EXE: Vorpel", NoteCaption, note, entries,
-                            FirstExample, ',');
+        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, note, entries, FirstExample, ','});
         benchmark::DoNotOptimize(target.Text().data());
     }
 }
@@ -48,8 +48,7 @@ void BM_ReportStream(benchmark::State& state)
     for (auto _ : state) {
         out.clear();
         batch::ReportStream target(out);
-        AppendResultsReport(target, "NALF_it.EXE: Vorpel", NoteCaption, {}, entries, FirstExample,
-                            ',');
+        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries, FirstExample, ','});
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -64,7 +63,7 @@ void BM_BatchCsvLine(benchmark::State& state)
     batch::CaseEvaluator evaluator('.');
     std::string out;
     const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
-        batch::AppendCsvRow(out, c.line, evaluator.Evaluate(c.fields));
+        batch::AppendCsvRow(out, c.line, batch::Evaluate(evaluator, c.fields));
     };
     for (auto _ : state) {
         out.clear();

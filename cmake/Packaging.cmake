@@ -13,8 +13,8 @@
 
 include(GNUInstallDirs)
 
-# One application id names the desktop entry, the icon and the metadata.
-set(NALF_APP_ID io.github.nalf_it.NALF_it)
+# NALF_APP_ID (the top CMakeLists.txt) names the desktop entry, the icon and
+# the metadata.
 # Debian package names take no underscore.
 set(NALF_DEB_PACKAGE nalf-it)
 set(NALF_PACKAGE_MAINTAINER "The NALF_it developers <nalf-it@example.org>" CACHE STRING
@@ -155,8 +155,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NALF_PACKAGE_MAINTAINER}")
 # The libraries come from the binaries; the fonts the windows and the reports
-# are drawn in are loaded by name, so they are named here.
+# are drawn in are loaded by name, and Qt's Italian translation of its own
+# dialogs (qtbase_it.qm) by file, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 
 include(CPack)

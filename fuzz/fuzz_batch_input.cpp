@@ -4,15 +4,19 @@
 // Properties:
 // - the cases do not depend on how the bytes arrive: fed in chunks of 1 to
 //   13 bytes (sizes taken from the input) they are those of the whole input;
-// - every non-empty line gives one case with its own line number, in order,
-//   except a first line that is a header (no field the entry parser takes as
-//   a number, a letter in one); a line without quotes splits at
-//   every separator; fields written back quoted read back the same;
+// - every line that holds more than separators and blanks gives one case
+//   with its own line number, in order, except a first such line that is a
+//   header (no field the entry parser takes as a number, a letter in one); a
+//   line without quotes splits at every separator; fields written back
+//   quoted read back the same;
+// - an input that starts as a ZIP or OLE file gives no case; one with a
+//   UTF-16 byte-order mark is only checked for chunking;
 // - a line is read as UTF-8 when it is valid UTF-8, otherwise as
 //   Windows-1252: every field, and so every CSV row, is valid UTF-8;
-// - a case is computed exactly when each of its eight entries passes
-//   ParseEntry and its check (and any extra field is empty), with the very
-//   doubles ParseEntry reads, and every result is a finite number;
+// - with the point fixed as the decimal mark, a case is computed exactly when
+//   each of its eight entries passes ParseEntry and its check (and any extra
+//   field is empty), with the very doubles ParseEntry reads, and every
+//   result is a finite number;
 // - its CSV row is one line of nine fields: the line number, then either the
 //   numbers (finite, read back as the same doubles) or the warning on one
 //   line.
@@ -29,10 +33,12 @@
 #include "batch/case_reader.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "support/batch_cases.h"
 #include "support/recording_ui.h"
 #include "rules/entry_captions.h"
 #include "dialogs/entry_dialogs.h"
 #include "text/code_page.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -130,7 +136,7 @@ std::vector<std::pair<long long, std::string>> Lines(const std::string& input)
         ++number;
         if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0)
             line.erase(0, 3);
-        FUZZ_REQUIRE(batch::IsValidUtf8(line) == DecodesAsUtf8(line), input);
+        FUZZ_REQUIRE(text::IsValidUtf8(line) == DecodesAsUtf8(line), input);
         if (!DecodesAsUtf8(line))
             line = text::Cp1252ToUtf8(line);
         lines.emplace_back(number, line);
@@ -158,7 +164,7 @@ bool IsEntryNumber(const std::string& input, const std::string& field)
     const bool looks = batch::ReadsAsEntryNumber(field);
     if (accepted) {
         FUZZ_REQUIRE(looks, input);
-    } else if (looks) {
+    } else if (looks && field.find(',') == std::string::npos) {  // a decimal comma: a number to the reader
         std::size_t digits = 0;
         for (std::size_t i = 0; i < field.size() && field[i] != '.'; ++i)
             digits += field[i] >= '0' && field[i] <= '9';
@@ -182,6 +188,7 @@ bool ReadsAsHeader(const std::string& input, const std::vector<std::string>& fie
 void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
 {
     char separator = '\0';
+    bool headerChecked = false;
     std::size_t next = 0;
     for (const auto& [number, line] : Lines(input)) {
         if (line.empty())
@@ -190,12 +197,19 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
         if (separator == '\0') {
             separator = batch::DetectSeparator(line);
             FUZZ_REQUIRE(separator == ',' || separator == ';' || separator == '\t', input);
-            batch::SplitFields(line, separator, fields);
-            FUZZ_REQUIRE(!fields.empty(), input);
+        }
+        batch::SplitFields(line, separator, fields);
+        FUZZ_REQUIRE(!fields.empty(), input);
+        bool blank = true;
+        for (const std::string& field : fields)
+            for (const char c : field)
+                blank = blank && static_cast<unsigned char>(c) <= 32;
+        if (blank)
+            continue;
+        if (!headerChecked) {
+            headerChecked = true;
             if (ReadsAsHeader(input, fields))
                 continue;
-        } else {
-            batch::SplitFields(line, separator, fields);
         }
         FUZZ_REQUIRE(next < cases.size(), input);
         FUZZ_REQUIRE(cases[next].line == number && cases[next].fields == fields, input);
@@ -243,6 +257,16 @@ bool ReadsBackAs(const std::string& text, double value)
     return std::isfinite(value) && read == value && std::signbit(read) == std::signbit(value);
 }
 
+// A comma in a figure is refused by the decimal mark's rule, with a warning
+// of its own, before the entry parser would refuse it.
+bool HasComma(const std::vector<std::string>& fields)
+{
+    for (const std::string& field : fields)
+        if (field.find(',') != std::string::npos)
+            return true;
+    return false;
+}
+
 void VerifyOutcome(const std::string& input, const InputCase& c)
 {
     static RecordingUi ui;
@@ -259,8 +283,8 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
 
     batch::CaseOutcome outcome;
     {
-        batch::CaseEvaluator evaluator('.');
-        outcome = evaluator.Evaluate(c.fields);
+        batch::CaseEvaluator evaluator('.', '.');
+        outcome = batch::Evaluate(evaluator, c.fields);
     }
     FUZZ_REQUIRE(accepts || !outcome.computed, input);
     if (accepts) {
@@ -276,7 +300,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
         FUZZ_REQUIRE(outcome.computed == finite, input);
         if (!finite)
             FUZZ_REQUIRE(outcome.warning.rfind("Errore di calcolo\r(  ", 0) == 0, input);
-    } else if (!expectedWarning.empty()) {
+    } else if (!expectedWarning.empty() && !HasComma(c.fields)) {
         FUZZ_REQUIRE(outcome.warning == expectedWarning, input); // the worksheet's own warning
     } else {
         FUZZ_REQUIRE(outcome.warning.rfind("Errore di input\r", 0) == 0, input); // too many fields
@@ -312,6 +336,14 @@ void FuzzBatchInput(const std::uint8_t* data, std::size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::vector<InputCase> cases = batch::ReadCases(input);
     FUZZ_REQUIRE(SameCases(ReadInChunks(input), cases), input);
+    for (const std::string_view magic : {"PK\x03\x04", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"}) {
+        if (input.rfind(magic, 0) == 0) {
+            FUZZ_REQUIRE(cases.empty(), input);
+            return;
+        }
+    }
+    if (input.rfind("\xFF\xFE", 0) == 0 || input.rfind("\xFE\xFF", 0) == 0)
+        return;
     VerifyCases(input, cases);
     // Each case costs a full computation: a few are enough to check the rules.
     for (std::size_t i = 0; i < cases.size() && i < 16; ++i)

@@ -24,17 +24,21 @@ run_packages=(
   cmake ninja-build g++ qt6-base-dev libgl-dev  # build
   libxcb1-dev                                  # window manager hints
   libboost-math-dev                            # the estimates (Boost.Math, headers)
+  librsvg2-bin                                 # the windows' icon, rendered from its SVG
+  qt6-translations-l10n                        # Qt's own dialogs in Italian (qtbase_it.qm)
   fonts-liberation                             # the faces the windows and reports are drawn in
 )
 package_packages=(
   dpkg-dev file         # the package's dependencies, read from the binaries
-  librsvg2-bin          # the icon's PNG sizes
 )
 test_packages=(
   libbenchmark-dev                              # bench/ (not run by the tests)
   xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
+  imagemagick                                   # their screenshots
+  dbus at-spi2-core python3-pyatspi             # the accessibility test: the buses and a client
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
+  libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
   clang libclang-rt-dev                         # fuzz targets (libFuzzer runtime of the default clang)
   lintian desktop-file-utils appstream          # package checks
 )

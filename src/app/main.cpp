@@ -8,6 +8,7 @@
 int main(int argc, char** argv)
 {
     platform::Application app(argc, argv);
+    app.Identify(QStringLiteral(NALF_APP_ID), QStringLiteral(":/icon"));
     platform::QtUserInterface ui;
     ui::Install(&ui);
     SetProgramStrings();

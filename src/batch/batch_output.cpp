@@ -8,17 +8,38 @@
 
 namespace batch {
 
-void AppendShortest(std::string& out, double value)
+std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string_view idName)
+{
+    const std::string_view plain = withEstimates ? CsvHeaderWithEstimates : CsvHeader;
+    std::string out;
+    const std::size_t firstComma = plain.find(',');
+    out.append(plain.substr(0, firstComma));
+    if (style.id) {
+        out += style.separator;
+        AppendCsvField(out, idName, style.separator);
+    }
+    for (std::size_t i = firstComma; i < plain.size(); ++i)
+        out += plain[i] == ',' ? style.separator : plain[i];
+    return out;
+}
+
+void AppendShortest(std::string& out, double value, char decimal)
 {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;  // 32 characters hold every double
+    const std::size_t start = out.size();
     out.append(buffer, end);
+    if (decimal != '.')
+        for (std::size_t i = start; i < out.size(); ++i)
+            if (out[i] == '.')
+                out[i] = decimal;
 }
 
-void AppendCsvField(std::string& out, std::string_view text)
+void AppendCsvField(std::string& out, std::string_view text, char separator)
 {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (text.find_first_of(special) == std::string_view::npos) {
         out.append(text);
         return;
     }
@@ -33,22 +54,22 @@ void AppendCsvField(std::string& out, std::string_view text)
 
 namespace {
 
-// The estimates' fields, each after a comma: a number in the same shortest
-// exact form as the test's results, or nothing.
-void AppendEstimates(std::string& out, const CaseEstimates& e)
+// The estimates' fields, each after a separator: a number in the same
+// shortest exact form as the test's results, or nothing.
+void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& style)
 {
     for (const TaskEstimates* task : {&e.x, &e.y}) {
         for (const double value : {task->zCc, task->zCcLower, task->zCcUpper, task->t, task->pOneTailed,
                                    task->pTwoTailed, task->percentBelow, task->percentBelowLower,
                                    task->percentBelowUpper}) {
-            out += ',';
+            out += style.separator;
             if (std::isfinite(value))
-                AppendShortest(out, value);
+                AppendShortest(out, value, style.decimal);
         }
     }
-    out += ',';
+    out += style.separator;
     if (std::isfinite(e.zDcc))
-        AppendShortest(out, e.zDcc);
+        AppendShortest(out, e.zDcc, style.decimal);
 }
 
 // The number of estimate columns.
@@ -56,29 +77,36 @@ constexpr int EstimateFields = 19;
 
 } // namespace
 
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates)
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates,
+                  const CsvStyle& style)
 {
+    const char sep = style.separator;
     out.append(text::FormatInteger(line));
+    if (style.id) {
+        out += sep;
+        AppendCsvField(out, outcome.id, sep);
+    }
     if (outcome.computed) {
         const DiscrepancyResult& r = outcome.result;
         for (const double value : {r.zX, r.zY, r.t}) {
-            out += ',';
-            AppendShortest(out, value);
+            out += sep;
+            AppendShortest(out, value, style.decimal);
         }
-        out += ',';
+        out += sep;
         out.append(text::FormatInteger(r.df));
         for (const double value : {r.pTwoTailed, r.pOneTailed, r.percentLarger}) {
-            out += ',';
-            AppendShortest(out, value);
+            out += sep;
+            AppendShortest(out, value, style.decimal);
         }
         if (withEstimates)
-            AppendEstimates(out, outcome.estimates);
-        out += ",\n";
+            AppendEstimates(out, outcome.estimates, style);
+        out += sep;
+        out += '\n';
     } else {
-        out.append(",,,,,,,,");
+        out.append(8, sep);
         if (withEstimates)
-            out.append(EstimateFields, ',');
-        AppendCsvField(out, OneLine(outcome.warning));
+            out.append(EstimateFields, sep);
+        AppendCsvField(out, OneLine(outcome.warning), sep);
         out += '\n';
     }
 }

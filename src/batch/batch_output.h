@@ -25,19 +25,37 @@ inline constexpr std::string_view CsvHeaderWithEstimates =
     "y_percent_below,y_percent_below_lower,y_percent_below_upper,"
     "z_dcc,error\n";
 
-// The shortest decimal text with a point that reads back as the same double
-// (std::to_chars without a precision).
-void AppendShortest(std::string& out, double value);
+// How the CSV is written: commas between the fields and the point as the
+// decimal mark (R's read.csv, Python, spreadsheets under English settings),
+// or, the Italian way, semicolons and the decimal comma (R's read.csv2,
+// Calc and Excel under Italian settings: there a point would be read as a
+// thousands separator, or the number as text). With id, an identifier column
+// follows the line number.
+struct CsvStyle {
+    char separator = ',';
+    char decimal = '.';
+    bool id = false;
+};
+inline constexpr CsvStyle ItalianCsv = {';', ',', false};
 
-// text as one CSV field, quoted only when it holds a comma, a quote or a
-// line break.
-void AppendCsvField(std::string& out, std::string_view text);
+// The header line (CsvHeader or CsvHeaderWithEstimates) in a style; idName
+// names the identifier column.
+std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string_view idName = "id");
+
+// The shortest decimal text that reads back as the same double
+// (std::to_chars without a precision), with decimal as its mark.
+void AppendShortest(std::string& out, double value, char decimal = '.');
+
+// text as one CSV field, quoted only when it holds the separator, a quote or
+// a line break.
+void AppendCsvField(std::string& out, std::string_view text, char separator = ',');
 
 // One row: the numbers of a computed case, or empty numbers and the warning
 // on one line for a refused one. Ends with LF. withEstimates adds the
 // estimates' columns (CsvHeaderWithEstimates): an estimate that is not a
 // finite number is an empty field.
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates = false);
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates = false,
+                  const CsvStyle& style = {});
 
 // The results text as it would be saved: each line converted to
 // Windows-1252 and ended with CR LF, appended to out. With `continues`, the

@@ -41,15 +41,26 @@ std::size_t EstimatesCost(const WorksheetInputs& in)
     return static_cast<std::size_t>(cost);
 }
 
+// A refused case's place among the reports: the separator line, as before a
+// report, then the input line, the identifier and the warning, so that the
+// n-th block is always the n-th case.
+void AppendRefusedCase(ReportTarget& report, const std::string& line, const std::string& id,
+                       const std::string& warning)
+{
+    AppendBlockStart(report);
+    report.AppendLine(" Riga " + line + (id.empty() ? std::string() : " (" + id + ")")
+                      + ": caso non calcolato.");
+    report.AppendLine(" " + warning);
+}
+
 } // namespace
 
-void CaseBlock::Add(const InputCase& c, const CaseEvaluator& evaluator, bool withEstimates)
+void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, bool withEstimates)
 {
     if (size_ == cases_.size())
         cases_.emplace_back();
     Case& slot = cases_[size_++];
     slot.line = c.line;
-    slot.fields = c.fields;
     slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
     cost_ += CaseCost(slot.outcome, slot.accepted);
     if (withEstimates && slot.accepted)
@@ -70,19 +81,27 @@ void CaseBlock::Complete(const OutputFormat& format)
             ComputeEstimates(c.outcome, format.level);
         refused_ = refused_ || !c.outcome.computed;
         if (!format.report) {
-            AppendCsvRow(output_, c.line, c.outcome, format.estimates);
+            AppendCsvRow(output_, c.line, c.outcome, format.estimates, format.csv);
         } else if (c.outcome.computed) {
-            std::array<ReportEntry, 8> entries;
-            for (std::size_t i = 0; i < entries.size(); ++i)
-                entries[i] = {EntryCaptions[i], c.fields[i], true};
-            AppendResultsReport(report, format.reportTitle, NoteCaption, {}, entries, c.outcome.result,
-                                format.decimalSeparator);
+            ReportContent content;
+            content.title = format.reportTitle;
+            content.noteCaption = NoteCaption;
+            if (!c.outcome.id.empty())
+                content.noteLines.push_back(c.outcome.id);
+            for (std::size_t i = 0; i < content.entries.size(); ++i)
+                content.entries[i] = {EntryCaptions[i], c.outcome.figures[i], true};
+            content.result = c.outcome.result;
+            content.decimalSeparator = format.decimalSeparator;
+            AppendResultsReport(report, content);
         } else {
+            const std::string warning = OneLine(c.outcome.warning);
+            const std::string line = text::FormatInteger(c.line);
+            AppendRefusedCase(report, line, c.outcome.id, warning);
             messages_.append(ProgramName);
             messages_.append(": line ");
-            messages_.append(text::FormatInteger(c.line));
+            messages_.append(line);
             messages_.append(": ");
-            messages_.append(OneLine(c.outcome.warning));
+            messages_.append(warning);
             messages_ += '\n';
         }
     }

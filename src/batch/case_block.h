@@ -11,38 +11,43 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 
 namespace batch {
 
-// What the batch command writes: CSV rows, or the results window's reports
-// under reportTitle with the regional decimal separator. With estimates, the
-// CSV rows also hold the estimates beside the test, their intervals at
-// `level`.
+// What the batch command writes: CSV rows in a style, or the results
+// window's reports under reportTitle with the regional decimal separator.
+// With estimates, the CSV rows also hold the estimates beside the test,
+// their intervals at `level`.
 struct OutputFormat {
     bool report = false;
     std::string reportTitle;
     char decimalSeparator = '.';
+    CsvStyle csv;
     bool estimates = false;
     double level = 0.95;
 };
 
 class CaseBlock {
 public:
-    // Appends a case, its entries read by evaluator. withEstimates: Complete
-    // will compute the estimates too, which weighs on the block's size.
-    void Add(const InputCase& c, const CaseEvaluator& evaluator, bool withEstimates = false);
+    // Appends a case, its entries read by evaluator (on the thread that reads
+    // the input). withEstimates: Complete will compute the estimates too,
+    // which weighs on the block's size.
+    void Add(const InputCase& c, CaseEvaluator& evaluator, bool withEstimates = false);
     bool Empty() const { return size_ == 0; }
     // Enough work for one hand-over.
     bool Full() const;
 
     // Computes the cases whose entries were accepted (and their estimates,
     // when format asks for them) and writes the block's output: one CSV row
-    // per case; or the reports of the computed cases, each starting with the
-    // separator line (see Output), and for each refused case a "line N:
-    // warning" message in Messages(). Touches nothing outside the block and
-    // format: safe on any thread.
+    // per case; or one block per case, each starting with the separator line
+    // (see Output): the report of a computed case (its identifier, if any,
+    // as the note), and for a refused case a block that names its input line
+    // and gives the warning, which also goes to Messages() as a "line N:
+    // warning" message. Touches nothing outside the block and format: safe
+    // on any thread.
     void Complete(const OutputFormat& format);
 
     // The bytes for standard output. For reports, pass `first` when no
@@ -63,7 +68,6 @@ public:
 private:
     struct Case {
         long long line = 0;
-        std::vector<std::string> fields;
         bool accepted = false;
         CaseOutcome outcome;
     };

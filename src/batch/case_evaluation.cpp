@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/entry_rules.h"
+#include "rules/result_captions.h"
 #include "text/number_format.h"
 #include "rules/entry_captions.h"
 
@@ -25,31 +26,41 @@ const std::array<std::string, 8>& Captions()
 
 } // namespace
 
-CaseOutcome CaseEvaluator::Evaluate(const std::vector<std::string>& fields) const
-{
-    CaseOutcome outcome;
-    if (ReadEntries(fields, outcome))
-        ComputeCase(outcome);
-    return outcome;
-}
-
-bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome) const
+bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome)
 {
     outcome.computed = false;
     outcome.warning.clear();
-    for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i) {
+    const std::size_t idIndex = idColumn_ > 0 ? static_cast<std::size_t>(idColumn_ - 1) : fields.size();
+    outcome.id = idIndex < fields.size() ? fields[idIndex] : std::string();
+    static const std::string noText;
+    figures_.clear();
+    for (std::size_t i = 0; i < fields.size() && figures_.size() < EntryCaptions.size(); ++i)
+        if (i != idIndex)
+            figures_.push_back(&fields[i]);
+    while (figures_.size() < EntryCaptions.size())
+        figures_.push_back(&noText);
+    for (std::size_t i = 0; i < EntryCaptions.size(); ++i)
+        outcome.figures[i] = *figures_[i];
+
+    const std::size_t columns = EntryCaptions.size() + (idColumn_ > 0 ? 1 : 0);
+    for (std::size_t i = columns; i < fields.size(); ++i) {
         if (!fields[i].empty()) {
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
-                              + " campi: un caso ne ha 8.";
+                              + " campi: un caso ne ha "
+                              + (idColumn_ > 0 ? std::string("9, l'identificativo e 8 numeri.") : std::string("8."));
             return false;
         }
     }
 
-    static const std::string noText;
+    mark_.Observe(figures_);
     const auto& captions = Captions();
     for (std::size_t i = 0; i < captions.size(); ++i) {
-        const std::string& entry = i < fields.size() ? fields[i] : noText;
-        const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, entry, outcome.inputs);
+        const std::string& entry = *figures_[i];
+        if (!mark_.ToPoint(entry, pointText_, refusal_)) {
+            outcome.warning = "Errore di input\r(  " + captions[i] + "  " + entry + "  )\r" + refusal_;
+            return false;
+        }
+        const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, pointText_, outcome.inputs);
         if (reading.problem != EntryProblem::None) {
             outcome.warning = EntryReadingWarning(reading, entry, captions[i], separator_);
             return false;
@@ -64,12 +75,12 @@ void ComputeCase(CaseOutcome& outcome)
     // In the order the results window shows them; the first that is not a
     // number is named.
     const std::array<std::pair<const char*, double>, 6> results = {{
-        {"Punteggio del soggetto al test X espresso in punti z", r.zX},
-        {"Punteggio del soggetto al test Y espresso in punti z", r.zY},
-        {"t", r.t},
-        {"Probabilità a due code", r.pTwoTailed},
-        {"Probabilità ad una coda", r.pOneTailed},
-        {"Percentuale con discrepanza maggiore", r.percentLarger},
+        {ResultCaptions::ZX, r.zX},
+        {ResultCaptions::ZY, r.zY},
+        {ResultCaptions::T, r.t},
+        {ResultCaptions::TwoTailed, r.pTwoTailed},
+        {ResultCaptions::OneTailed, r.pOneTailed},
+        {ResultCaptions::PercentLarger, r.percentLarger},
     }};
     for (const auto& [name, value] : results) {
         if (std::isfinite(value))

@@ -1,20 +1,27 @@
 #pragma once
-// One batch case through the compute command's rules: entries 1 to 8 read as
-// ParseEntry reads them (ReadEntryWithoutDialog) under their captions, the range checks of entries 2, 4, 5 and 6,
+// One batch case through the compute command's rules: the identifier column
+// set aside, the figures' decimal mark checked against the file's
+// (batch/decimal_mark.h), entries 1 to 8 read as ParseEntry reads them
+// (ReadEntryWithoutDialog) under their captions, the range checks of entries
+// 2, 4, 5 and 6,
 // and the first bad entry refuses the case with the warning the worksheet
 // would show. No six-character limit applies, so figures can be far larger or
 // smaller than the worksheet can hold; a case whose results are then not all
 // finite numbers is refused too, with a warning of its own.
 
+#include <array>
 #include <string>
 #include <vector>
 
+#include "batch/decimal_mark.h"
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
 
 namespace batch {
 
 struct CaseOutcome {
+    std::array<std::string, 8> figures;  // the entry texts as written
+    std::string id;                      // the identifier column's text
     bool computed = false;
     WorksheetInputs inputs;
     DiscrepancyResult result;  // when computed
@@ -22,25 +29,36 @@ struct CaseOutcome {
     std::string warning;       // when refused; line breaks are single CRs
 };
 
-// Evaluates cases with the warnings' numbers in decimalSeparator. It holds
-// no state beyond the separator and uses only the rules, which show nothing
-// (the batch command does not link the dialogs), so any thread may use it.
+// Reads the cases of one input, in input order, with the warnings' numbers in
+// decimalSeparator. It uses only the rules, which show nothing (the batch
+// command links no dialog code); it keeps the input's decimal mark, so one
+// thread reads a whole input with it.
 class CaseEvaluator final {
 public:
-    explicit CaseEvaluator(char decimalSeparator) : separator_(decimalSeparator) {}
+    // decimalMark: '.' or ',' fixes the input's mark, '\0' leaves it to the
+    // first figure with one. idColumn: the identifier's column, from 1 (0:
+    // none); the figures are the other columns, in order.
+    explicit CaseEvaluator(char decimalSeparator, char decimalMark = '\0', int idColumn = 0)
+        : separator_(decimalSeparator), mark_(decimalMark), idColumn_(idColumn) {}
 
-    // fields are the entry texts in entry order. Fewer than eight leave the
-    // rest empty (refused as empty entries); more are refused unless the extra
-    // ones are empty, as a spreadsheet pads its rows.
-    CaseOutcome Evaluate(const std::vector<std::string>& fields) const;
+    // The entry rules alone on a line's fields: true when every entry was
+    // accepted (outcome.inputs is set, and ComputeCase finishes the case);
+    // false when the case is refused (outcome.warning is set). Fewer than
+    // eight figures leave the rest empty (refused as empty entries); more
+    // columns are refused unless the extra ones are empty, as a spreadsheet
+    // pads its rows.
+    bool ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome);
 
-    // The entry rules alone: true when every entry was accepted
-    // (outcome.inputs is set, and ComputeCase finishes the case); false when
-    // the case is refused (outcome.warning is set).
-    bool ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome) const;
+    // The input's decimal mark so far ('\0': undecided).
+    char DecimalMarkSeen() const { return mark_.Mark(); }
 
 private:
     char separator_;
+    DecimalMark mark_;
+    int idColumn_;
+    std::vector<const std::string*> figures_;  // reused from case to case
+    std::string pointText_;
+    std::string refusal_;
 };
 
 // Runs the test on entries the rules accepted (outcome.inputs set, no

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text/characters.h"
 #include "text/code_page.h"
 
 namespace batch {
@@ -30,59 +31,13 @@ std::size_t SkipQuoted(std::string_view line, std::size_t open)
 
 } // namespace
 
-bool IsValidUtf8(std::string_view bytes)
-{
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        // Continuation bytes, and the allowed range of the first of them.
-        std::size_t more = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (bytes.size() - i <= more)
-            return false;
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(bytes[i + k]);
-            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
-                return false;
-        }
-        i += more + 1;
-    }
-    return true;
-}
-
-std::string_view AsUtf8(std::string_view text, std::string& buffer)
-{
-    if (IsValidUtf8(text))
-        return text;
-    buffer = text::Cp1252ToUtf8(text);
-    return buffer;
-}
-
 bool ReadsAsEntryNumber(std::string_view text)
 {
-    bool point = false;
+    bool mark = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (c == '.' && !point)
-            point = true;
+        if ((c == '.' || c == ',') && !mark)
+            mark = true;
         else if (!((c >= '0' && c <= '9') || c == ' ' || (c == '-' && i == 0)))
             return false;
     }
@@ -146,6 +101,56 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
 void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 {
     fed_ += bytes.size();
+    if (kind_ == Kind::Undecided) {
+        head_.append(bytes);
+        Start(sink, false);
+        return;
+    }
+    if (kind_ == Kind::Utf16) {
+        utf16Text_.clear();
+        utf16_->Decode(bytes, utf16Text_);
+        FeedText(utf16Text_, sink);
+    } else if (kind_ == Kind::Bytes) {
+        FeedText(bytes, sink);
+    }
+}
+
+// Decides the input's kind from its first bytes once they suffice (or the
+// input has ended), then reads what was held back.
+void CaseReader::Start(const Sink& sink, bool ended)
+{
+    static constexpr std::string_view Zip = "PK\x03\x04";
+    static constexpr std::string_view Ole = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    static constexpr std::string_view Utf16Le = "\xFF\xFE";
+    static constexpr std::string_view Utf16Be = "\xFE\xFF";
+    const std::string_view head = head_;
+    for (const std::string_view magic : {Zip, Ole, Utf16Le, Utf16Be}) {
+        if (head.size() < magic.size() && magic.substr(0, head.size()) == head && !ended)
+            return;  // still possibly that kind: wait for more
+    }
+    const auto startsWith = [head](std::string_view magic) { return head.substr(0, magic.size()) == magic; };
+    const bool spreadsheet = startsWith(Zip) || startsWith(Ole);
+    const bool utf16 = startsWith(Utf16Le) || startsWith(Utf16Be);
+    const bool bigEndian = startsWith(Utf16Be);
+    std::string held;
+    held.swap(head_);
+    if (spreadsheet) {
+        kind_ = Kind::Spreadsheet;
+    } else if (utf16) {
+        kind_ = Kind::Utf16;
+        utf16_ = std::make_unique<text::Utf16Decoder>(bigEndian);
+        utf16Text_.clear();
+        utf16_->Decode(std::string_view(held).substr(2), utf16Text_);
+        FeedText(utf16Text_, sink);
+    } else {
+        kind_ = Kind::Bytes;
+        FeedText(held, sink);
+    }
+}
+
+void CaseReader::FeedText(std::string_view bytes, const Sink& sink)
+{
+    textFed_ += bytes.size();
     if (afterCr_ && !bytes.empty()) {
         afterCr_ = false;
         if (bytes.front() == '\n')
@@ -166,7 +171,9 @@ void CaseReader::Feed(std::string_view bytes, const Sink& sink)
             else if (bytes[next] == '\n')
                 ++next;
         }
-        case_.end = fed_ - (bytes.size() - next);
+        // UTF-16 is decoded a chunk at a time: its lines end, as far as the
+        // progress line can tell, where their chunk does.
+        case_.end = kind_ == Kind::Utf16 ? fed_ : textFed_ - (bytes.size() - next);
         if (pending_.empty()) {
             TakeLine(bytes.substr(0, end), sink);
         } else {
@@ -180,6 +187,13 @@ void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 
 void CaseReader::Finish(const Sink& sink)
 {
+    if (kind_ == Kind::Undecided)
+        Start(sink, true);
+    if (kind_ == Kind::Utf16) {
+        utf16Text_.clear();
+        utf16_->Finish(utf16Text_);
+        FeedText(utf16Text_, sink);
+    }
     afterCr_ = false;
     if (!pending_.empty()) {
         case_.end = fed_;
@@ -195,26 +209,25 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
         line.remove_prefix(ByteOrderMark.size());
     if (line.empty())
         return;
-    line = AsUtf8(line, decoded_);
+    line = text::AsUtf8(line, decoded_);
 
-    const bool first = separator_ == '\0';
-    if (first)
+    if (separator_ == '\0')
         separator_ = DetectSeparator(line);
     SplitFields(line, separator_, case_.fields);
-    if (first && IsHeader(case_.fields))
+    const bool blank = std::all_of(case_.fields.begin(), case_.fields.end(), [](const std::string& field) {
+        return std::all_of(field.begin(), field.end(), text::IsBlankOrControl);
+    });
+    if (blank)
         return;
+    if (!headerChecked_) {
+        headerChecked_ = true;
+        if (IsHeader(case_.fields)) {
+            header_ = case_.fields;
+            return;
+        }
+    }
     case_.line = lineNumber_;
     sink(case_);
-}
-
-std::vector<InputCase> ReadCases(std::string_view bytes)
-{
-    std::vector<InputCase> cases;
-    CaseReader reader;
-    const auto keep = [&cases](const InputCase& c) { cases.push_back(c); };
-    reader.Feed(bytes, keep);
-    reader.Finish(keep);
-    return cases;
 }
 
 } // namespace batch

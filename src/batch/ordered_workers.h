@@ -52,8 +52,6 @@ public:
     OrderedWorkers(const OrderedWorkers&) = delete;
     OrderedWorkers& operator=(const OrderedWorkers&) = delete;
 
-    unsigned Threads() const { return static_cast<unsigned>(threads_.size()); }
-
     // An item to fill: one handed back earlier, or a new one.
     std::unique_ptr<Item> Acquire()
     {

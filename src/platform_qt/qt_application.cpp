@@ -1,6 +1,10 @@
 #include "platform_qt/qt_application.h"
 
+#include <QDir>
+#include <QIcon>
+#include <QLibraryInfo>
 #include <QSettings>
+#include <QTranslator>
 
 #include "ui/user_interface.h"
 
@@ -25,6 +29,34 @@ Application::Application(int& /*argc*/, char** argv)
     : QApplication(ProgramNameOnly(argv[0]), programOnlyArguments)
 {
     KeepNoQtSettings();
+    LoadItalianQtTranslation();
+}
+
+void Application::Identify(const QString& desktopEntryId, const QString& iconFolder)
+{
+    setDesktopFileName(desktopEntryId);
+    QIcon icon;
+    for (const QString& file : QDir(iconFolder).entryList({QStringLiteral("*.png")}, QDir::Files))
+        icon.addFile(iconFolder + QLatin1Char('/') + file);
+    setWindowIcon(icon);
+}
+
+bool LoadItalianQtTranslation()
+{
+    static QTranslator* translator = nullptr;  // one per process, for the application's life
+    if (translator)
+        return true;
+    auto* candidate = new QTranslator(qApp);
+    for (const QString& folder : {QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                                  QCoreApplication::applicationDirPath() + QStringLiteral("/translations")}) {
+        if (candidate->load(QStringLiteral("qtbase_it"), folder)) {
+            QCoreApplication::installTranslator(candidate);
+            translator = candidate;
+            return true;
+        }
+    }
+    delete candidate;
+    return false;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -1,5 +1,7 @@
 #include "platform_qt/qt_controls.h"
 
+#include "platform_qt/qt_accessibility.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
@@ -56,6 +58,7 @@ QFrame* MakePanel(QWidget* parent, const QString& name, const QString& accessibl
     panel->setFrameShadow(shadow);
     panel->setLineWidth(1);
     panel->setGeometry(geometry);
+    ExposeAsGroup(panel);
     return panel;
 }
 

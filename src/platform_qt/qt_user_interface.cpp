@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "platform/system_locale.h"
+#include "platform_qt/qt_window_decoration.h"
 
 namespace platform {
 
@@ -19,24 +20,38 @@ QString DialogText(const std::string& text)
     return s;
 }
 
+// The message dialogs keep their English buttons, as their titles and
+// texts are kept, while Qt's own dialogs speak Italian.
+QPushButton* AddButton(QMessageBox& box, QMessageBox::StandardButton which)
+{
+    QPushButton* button = box.addButton(which);
+    switch (which) {
+    case QMessageBox::Yes: button->setText(QStringLiteral("&Yes")); break;
+    case QMessageBox::No: button->setText(QStringLiteral("&No")); break;
+    default: button->setText(QStringLiteral("OK")); break;
+    }
+    return button;
+}
+
 } // namespace
 
 ui::DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, ui::DialogType type,
                                                     ui::DialogButtons buttons)
 {
     QMessageBox box;
+    MakeModalFrame(&box, false);
     box.setTextFormat(Qt::PlainText);
     box.setText(DialogText(text));
     const bool warning = type == ui::DialogType::Warning;
     box.setWindowTitle(warning ? QStringLiteral("Warning") : QStringLiteral("Confirm"));
     box.setIcon(warning ? QMessageBox::Warning : QMessageBox::Question);
     if (buttons == ui::DialogButtons::Ok) {
-        QPushButton* ok = box.addButton(QMessageBox::Ok);
+        QPushButton* ok = AddButton(box, QMessageBox::Ok);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
     } else {
-        QPushButton* yes = box.addButton(QMessageBox::Yes);
-        QPushButton* no = box.addButton(QMessageBox::No);
+        QPushButton* yes = AddButton(box, QMessageBox::Yes);
+        QPushButton* no = AddButton(box, QMessageBox::No);
         box.setDefaultButton(yes);
         box.setEscapeButton(no);
     }
@@ -56,8 +71,9 @@ void QtUserInterface::ShowErrorBox(const std::string& message)
 {
     // Titled like the application, which keeps the name Qt derives from the
     // executable.
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
-                    DialogText(message), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), DialogText(message));
+    MakeModalFrame(&box, false);
+    AddButton(box, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -1,6 +1,6 @@
 #include "platform_qt/qt_window_decoration.h"
 
-#include <QAbstractNativeEventFilter>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -10,20 +10,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #endif
 
 namespace platform {
 
-#ifdef NALF_HAVE_XCB
 namespace {
 
+#ifdef NALF_HAVE_XCB
 // _MOTIF_WM_HINTS: flags, functions, decorations, input mode, status.
 constexpr std::uint32_t HintsFunctions = 1u << 0;
 constexpr std::uint32_t HintsDecorations = 1u << 1;
+constexpr std::uint32_t FunctionResize = 1u << 1;
 constexpr std::uint32_t FunctionMove = 1u << 2;
+constexpr std::uint32_t FunctionMinimize = 1u << 3;
+constexpr std::uint32_t FunctionClose = 1u << 5;
 constexpr std::uint32_t DecorationBorder = 1u << 1;
+constexpr std::uint32_t DecorationResizeHandle = 1u << 2;
 constexpr std::uint32_t DecorationTitle = 1u << 3;
+constexpr std::uint32_t DecorationMenu = 1u << 4;
+constexpr std::uint32_t DecorationMinimize = 1u << 5;
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 {
@@ -36,101 +41,78 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
     std::free(reply);
     return atom;
 }
-
-void SetMotifHints(xcb_connection_t* connection, xcb_window_t window, std::uint32_t decorations)
-{
-    const xcb_atom_t hintsAtom = Atom(connection, "_MOTIF_WM_HINTS");
-    if (hintsAtom == XCB_ATOM_NONE)
-        return;
-    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, FunctionMove, decorations, 0, 0};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, hintsAtom, hintsAtom, 32, 5, hints);
-    xcb_flush(connection);
-}
-
-// True when the manager still offers closing or minimising the window.
-bool ManagerKeepsButtons(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t allowedActions)
-{
-    const xcb_atom_t close = Atom(connection, "_NET_WM_ACTION_CLOSE");
-    const xcb_atom_t minimize = Atom(connection, "_NET_WM_ACTION_MINIMIZE");
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, window, allowedActions, XCB_ATOM_ATOM, 0, 64);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (!reply)
-        return false;
-    bool keeps = false;
-    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply) / static_cast<int>(sizeof(xcb_atom_t));
-    for (int i = 0; i < count; ++i)
-        keeps = keeps || atoms[i] == close || atoms[i] == minimize;
-    std::free(reply);
-    return keeps;
-}
-
-// Watches the windows that asked for a title bar without buttons. A manager
-// that honours the Motif functions leaves closing and minimising out of
-// _NET_WM_ALLOWED_ACTIONS; one that lists them anyway (openbox) would draw
-// their buttons on any title bar, so the window gets a frame without one.
-class ButtonWatch final : public QAbstractNativeEventFilter {
-public:
-    ButtonWatch(xcb_connection_t* connection)
-        : connection_(connection), allowedActions_(Atom(connection, "_NET_WM_ALLOWED_ACTIONS"))
-    {
-    }
-
-    // The decorations to ask for: a title bar until the manager showed that
-    // it would put buttons on it.
-    std::uint32_t Decorations(xcb_window_t window)
-    {
-        windows_.insert(window);
-        return untitled_.count(window) != 0 ? DecorationBorder : DecorationBorder | DecorationTitle;
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        // Once per window: the manager announces its actions anew after
-        // every change of the hints.
-        if (notify->atom == allowedActions_ && notify->state == XCB_PROPERTY_NEW_VALUE
-            && windows_.count(notify->window) != 0 && untitled_.count(notify->window) == 0
-            && ManagerKeepsButtons(connection_, notify->window, allowedActions_)) {
-            untitled_.insert(notify->window);
-            SetMotifHints(connection_, notify->window, DecorationBorder);
-        }
-        return false;
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_atom_t allowedActions_;
-    std::set<xcb_window_t> windows_;
-    std::set<xcb_window_t> untitled_;
-};
-
-} // namespace
 #endif
 
-void ShowTitleBarWithoutButtons(QWidget* window)
+void SetMotifHints(QWidget* window, unsigned functions)
 {
 #ifdef NALF_HAVE_XCB
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
         return;  // not on X11 (Wayland, offscreen): the window flags suffice
     xcb_connection_t* connection = x11->connection();
-    static ButtonWatch* watch = nullptr;  // one per process, for the application's life
-    if (!watch) {
-        watch = new ButtonWatch(connection);
-        qGuiApp->installNativeEventFilter(watch);
+    const xcb_atom_t hintsAtom = Atom(connection, "_MOTIF_WM_HINTS");
+    if (hintsAtom == XCB_ATOM_NONE)
+        return;
+    std::uint32_t motifFunctions = 0;
+    std::uint32_t decorations = DecorationBorder | DecorationTitle;
+    if (functions & Move)
+        motifFunctions |= FunctionMove;
+    if (functions & Resize) {
+        motifFunctions |= FunctionResize;
+        decorations |= DecorationResizeHandle;
     }
+    if (functions & Minimise) {
+        motifFunctions |= FunctionMinimize;
+        decorations |= DecorationMinimize;
+    }
+    if (functions & Close) {
+        motifFunctions |= FunctionClose;
+        decorations |= DecorationMenu;
+    }
+    const std::uint32_t hints[5] = {HintsFunctions | HintsDecorations, motifFunctions, decorations, 0, 0};
     const auto id = static_cast<xcb_window_t>(window->winId());
-    SetMotifHints(connection, id, watch->Decorations(id));
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, hintsAtom, hintsAtom, 32, 5, hints);
+    xcb_flush(connection);
 #else
     (void)window;
+    (void)functions;
 #endif
+}
+
+class ModalFrame final : public QObject {
+public:
+    ModalFrame(QWidget* dialog, bool resizable) : QObject(dialog), dialog_(dialog), resizable_(resizable)
+    {
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != dialog_)
+            return false;
+        if (event->type() == QEvent::Show)
+            SetMotifHints(dialog_, Move | Close | (resizable_ ? Resize : 0u));
+        else if (event->type() == QEvent::WindowStateChange && dialog_->isMinimized())
+            QMetaObject::invokeMethod(
+                dialog_, [d = dialog_] { d->setWindowState(d->windowState() & ~Qt::WindowMinimized); },
+                Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QWidget* dialog_;
+    bool resizable_;
+};
+
+} // namespace
+
+void OfferOnly(QWidget* window, unsigned functions) { SetMotifHints(window, functions); }
+
+void MakeModalFrame(QWidget* dialog, bool resizable)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    new ModalFrame(dialog, resizable);
 }
 
 } // namespace platform

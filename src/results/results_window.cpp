@@ -32,6 +32,7 @@
 #include "platform_qt/qt_handlers.h"
 #include "platform/file_system.h"
 #include "platform_qt/qt_printer.h"
+#include "platform_qt/qt_save_dialog.h"
 #include "platform_qt/qt_text_filter.h"
 #include "ui/user_interface.h"
 
@@ -53,15 +54,29 @@ public:
         cursor.beginEditBlock();
         if (document->lastBlock().length() > 1) // the user's last line has no break yet
             cursor.insertBlock();
+        // The lines appended in one go (one handler's run) make one report.
+        if (!appending_) {
+            appending_ = true;
+            reportStart_ = cursor.position();
+            QMetaObject::invokeMethod(memo_, [this] { appending_ = false; }, Qt::QueuedConnection);
+        }
         cursor.insertText(QString::fromStdString(line));
         cursor.insertBlock();
         cursor.endEditBlock();
-        // The caret follows the new text, so the latest report comes into view.
+        // The view shows the new report's end, then its start, with the caret
+        // there: a screen reader that moves to the text starts reading the
+        // new report, not the empty line after it.
         memo_->setTextCursor(cursor);
+        memo_->ensureCursorVisible();
+        cursor.setPosition(reportStart_);
+        memo_->setTextCursor(cursor);
+        memo_->ensureCursorVisible();
     }
 
 private:
     QPlainTextEdit* memo_;
+    bool appending_ = false;
+    int reportStart_ = 0;
 };
 
 namespace {
@@ -83,18 +98,16 @@ void Name(QWidget* widget, const QString& name, const QString& accessibleName)
 } // namespace
 
 TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
-    // A title bar without buttons (see also ShowTitleBarWithoutButtons).
+    // A title bar without buttons (see also OfferOnly).
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("frmTemplateResults"));
-    setAccessibleName(QStringLiteral("frmTemplateResults"));
+    setObjectName(QStringLiteral("frmTemplateResults"));  // named by its title for assistive technology
     setWindowTitle(QStringLiteral("Output"));
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
 
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    bar->setAccessibleName(QStringLiteral("MainMenu1"));
     File1 = bar->addMenu(QStringLiteral("Opzioni di stampa..."));
     Name(File1, QStringLiteral("File1"), QStringLiteral("Opzioni di stampa..."));
     File1->menuAction()->setObjectName(QStringLiteral("File1"));
@@ -110,11 +123,12 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     // The window is as large as the menu bar and the client area, no more.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    Panel1 = platform::MakePanel(client, QStringLiteral("Panel1"), QStringLiteral("Panel1"),
+    // The panels only frame the controls: assistive technology names nothing.
+    Panel1 = platform::MakePanel(client, QStringLiteral("Panel1"), QString(),
                                  QFrame::Raised, {12, 2, 765, 468});
 
     memoResults = new QPlainTextEdit(Panel1);
-    Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("memoResults"));
+    Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("Risultati"));
     memoResults->setGeometry(8, 8, 749, 452);
     memoResults->setFont(platform::CourierNewFont(12));
     memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -128,7 +142,7 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
         memoPalette.setColor(QPalette::Inactive, role, memoPalette.color(QPalette::Active, role));
     memoResults->setPalette(memoPalette);
 
-    Panel2 = platform::MakePanel(client, QStringLiteral("Panel2"), QStringLiteral("Panel2"),
+    Panel2 = platform::MakePanel(client, QStringLiteral("Panel2"), QString(),
                                  QFrame::Sunken, {12, 482, 765, 49});
 
     using platform::MakeCommandButton;
@@ -185,7 +199,7 @@ void TfrmTemplateResults::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored by the window system, not shown by the program
-    platform::ShowTitleBarWithoutButtons(this);
+    platform::OfferOnly(this, platform::Move);
     shownAt_.start();
     if (!shownBefore_) {
         shownBefore_ = true;
@@ -261,15 +275,10 @@ void TfrmTemplateResults::EnableCompletion(bool enable)
 void TfrmTemplateResults::cmdSaveOutputClick()
 {
     if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this);
+        SaveDialog1 = new platform::SaveFileDialog(this);
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
         SaveDialog1->setOption(QFileDialog::DontUseCustomDirectoryIcons);
         SaveDialog1->setIconProvider(&fileIcons_);
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
-        SaveDialog1->setSizeGripEnabled(true);
         // The file name's completion list is a window of its own, and the
         // dialog's file model may finish listing a folder after the dialog
         // has closed: the list would then open by itself over this window
@@ -277,6 +286,8 @@ void TfrmTemplateResults::cmdSaveOutputClick()
         // is open.
         connect(SaveDialog1, &QDialog::finished, this, [this] { EnableCompletion(false); });
     }
+    // A wildcard typed last time filtered the listing only for that time.
+    SaveDialog1->setNameFilter(QStringLiteral("*.txt"));
     // The folder of this run's last save, else the current folder: nothing
     // carries over from earlier runs.
     if (savePath_.isEmpty()) {
@@ -290,7 +301,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
     if (!execSaveDialog(*SaveDialog1))
         return;
     const QStringList chosen = SaveDialog1->selectedFiles();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || platform::HasWildcard(chosen.front()))
         return;
     savePath_ = chosen.front();
 

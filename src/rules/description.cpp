@@ -1,13 +1,10 @@
 #include "rules/description.h"
 
-// The references are placeholders to be filled in with the published articles.
 std::string_view WorksheetDescription()
 {
     static constexpr std::string_view text =
-        " Questo programma accompagna due articoli pubblicati: [Autori 1], ([Anno 1])."
-        " [Titolo dell'articolo 1]. [Rivista 1], [Volume 1], [Pagine 1]; [Autori 2],"
-        " ([Anno 2]). [Titolo dell'articolo 2]. [Rivista 2], [Volume 2], [Pagine 2]. Il"
-        " programma applica il test della discrepanza per stabilire se la differenza tra"
+        " Questo programma accompagna due articoli pubblicati sul confronto di un singolo"
+        " paziente con un campione di controllo. Il programma applica il test della discrepanza per stabilire se la differenza tra"
         " i punteggi standardizzati di una persona in due compiti, X e Y, differisce in"
         " modo significativo dalle differenze osservate nel campione di controllo: i"
         " punteggi del soggetto sono trasformati in punti z rispetto alle medie e alle"

@@ -16,4 +16,16 @@ inline constexpr std::array<const char*, 8> EntryCaptions = {
     "Punteggio del soggetto al test Y:",
 };
 
+// What each entry accepts, as assistive technology describes the entry.
+inline constexpr std::array<const char*, 8> EntryDescriptions = {
+    "numero, al massimo 6 caratteri, con il punto come separatore decimale",
+    "numero maggiore di 0, al massimo 6 caratteri",
+    "numero, al massimo 6 caratteri, con il punto come separatore decimale",
+    "numero maggiore di 0, al massimo 6 caratteri",
+    "numero tra -1 e 1, esclusi, al massimo 6 caratteri",
+    "numero intero maggiore di 2, al massimo 6 cifre",
+    "numero, al massimo 6 caratteri, con il punto come separatore decimale",
+    "numero, al massimo 6 caratteri, con il punto come separatore decimale",
+};
+
 inline constexpr const char* NoteCaption = "Note:";

@@ -1,5 +1,7 @@
 #include "rules/entry_keys.h"
 
+#include "text/utf8.h"
+
 bool IsNumericEntryKey(unsigned char key)
 {
     switch (key) {
@@ -14,31 +16,9 @@ bool IsNumericEntryKey(unsigned char key)
     }
 }
 
-namespace {
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-} // namespace
-
-std::size_t CharacterCount(std::string_view utf8)
-{
-    std::size_t count = 0;
-    for (const char c : utf8)
-        if (!IsContinuationByte(c))
-            ++count;
-    return count;
-}
+std::size_t CharacterCount(std::string_view utf8) { return text::Utf8Length(utf8); }
 
 std::string FirstEntryCharacters(const std::string& text)
 {
-    // Cut before the lead byte of the seventh character.
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (IsContinuationByte(text[i]))
-            continue;
-        if (characters == MaxEntryLength)
-            return text.substr(0, i);
-        ++characters;
-    }
-    return text;
+    return text.substr(0, text::Utf8PrefixBytes(text, MaxEntryLength));
 }

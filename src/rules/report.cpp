@@ -1,5 +1,6 @@
 #include "rules/report.h"
 
+#include "rules/result_captions.h"
 #include "text/characters.h"
 #include "text/number_format.h"
 
@@ -20,31 +21,33 @@ std::string FormatInputLine(const std::string& caption, const std::string& entry
     return " " + name + "= " + entryText;
 }
 
-void AppendResultsReport(ReportTarget& target, const std::string& title,
-                         const std::string& noteCaption,
-                         const std::vector<std::string>& noteLines,
-                         const std::array<ReportEntry, 8>& entries,
-                         const DiscrepancyResult& result, char decimalSeparator)
+void AppendBlockStart(ReportTarget& target)
 {
-    const auto fixed = [decimalSeparator](double value, int decimals) {
-        return text::FormatFixed(value, decimals, decimalSeparator);
-    };
-
     if (!target.IsEmpty())
         target.AppendLine(std::string(36, '-'));
     target.AppendLine("");
-    target.AppendLine(title);
+}
+
+void AppendResultsReport(ReportTarget& target, const ReportContent& report)
+{
+    const auto fixed = [&report](double value, int decimals) {
+        return text::FormatFixed(value, decimals, report.decimalSeparator);
+    };
+    const DiscrepancyResult& result = report.result;
+
+    AppendBlockStart(target);
+    target.AppendLine(report.title);
     target.AppendLine("");
 
-    if (!noteLines.empty()) {
-        target.AppendLine(" " + noteCaption + " " + noteLines.front());
-        for (std::size_t i = 1; i < noteLines.size(); ++i)
-            target.AppendLine(std::string(15, ' ') + noteLines[i]);
+    if (!report.noteLines.empty()) {
+        target.AppendLine(" " + report.noteCaption + " " + report.noteLines.front());
+        for (std::size_t i = 1; i < report.noteLines.size(); ++i)
+            target.AppendLine(std::string(15, ' ') + report.noteLines[i]);
         target.AppendLine(" ");
     }
 
     target.AppendLine(" INPUTS:");
-    for (const ReportEntry& entry : entries) {
+    for (const ReportEntry& entry : report.entries) {
         if (entry.visible)
             target.AppendLine(FormatInputLine(entry.caption, entry.text));
     }
@@ -52,20 +55,15 @@ void AppendResultsReport(ReportTarget& target, const std::string& title,
     target.AppendLine("");
 
     target.AppendLine(" OUTPUTS:");
-    target.AppendLine(" Punteggio del soggetto al test X espresso in punti z = " + fixed(result.zX, 3));
-    target.AppendLine(" Punteggio del soggetto al test Y espresso in punti z = " + fixed(result.zY, 3));
+    target.AppendLine(std::string(" ") + ResultCaptions::ZX + " = " + fixed(result.zX, 3));
+    target.AppendLine(std::string(" ") + ResultCaptions::ZY + " = " + fixed(result.zY, 3));
     target.AppendLine("");
     target.AppendLine(" Risultati dall'applicazione del Vorpel (NALF):");
-    target.AppendLine(" t = " + fixed(result.t, 3) + ", df = " + text::FormatInteger(result.df));
-    target.AppendLine(" Probabilità a due code  = " + fixed(result.pTwoTailed, 5));
-    target.AppendLine(" Probabilità ad una coda = " + fixed(result.pOneTailed, 5));
+    target.AppendLine(std::string(" ") + ResultCaptions::T + " = " + fixed(result.t, 3) + ", df = "
+                      + text::FormatInteger(result.df));
+    target.AppendLine(std::string(" ") + ResultCaptions::TwoTailed + "  = " + fixed(result.pTwoTailed, 5));
+    target.AppendLine(std::string(" ") + ResultCaptions::OneTailed + " = " + fixed(result.pOneTailed, 5));
     target.AppendLine("");
     target.AppendLine(" Stima della percentuale della popolazione del campione normativo con discrepanza maggiore ");
     target.AppendLine(" del soggetto = " + fixed(result.percentLarger, 6) + "%  ");
-}
-
-void AppendResultsReport(ReportTarget& target, const ReportContent& report)
-{
-    AppendResultsReport(target, report.title, report.noteCaption, report.noteLines, report.entries,
-                        report.result, report.decimalSeparator);
 }

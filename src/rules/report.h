@@ -40,11 +40,10 @@ struct ReportContent {
     char decimalSeparator = '.';
 };
 
-// Appends one report. Numbers use decimalSeparator; noteLines are the note
-// field's lines as it displays them.
-void AppendResultsReport(ReportTarget& target, const std::string& title,
-                         const std::string& noteCaption,
-                         const std::vector<std::string>& noteLines,
-                         const std::array<ReportEntry, 8>& entries,
-                         const DiscrepancyResult& result, char decimalSeparator);
+// Starts a block of the results text: the separator line when the text
+// already holds something, then an empty line.
+void AppendBlockStart(ReportTarget& target);
+
+// Appends one report. Numbers use the content's decimal separator; the note's
+// lines are the note field's lines as it displays them.
 void AppendResultsReport(ReportTarget& target, const ReportContent& report);

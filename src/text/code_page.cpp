@@ -1,5 +1,7 @@
 #include "text/code_page.h"
 
+#include "text/utf8.h"
+
 namespace text {
 namespace {
 
@@ -31,21 +33,6 @@ char CodePointToByte(char32_t cp)
     return '?';
 }
 
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        // Every Windows-1252 character lies in the Basic Multilingual Plane.
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 } // namespace
 
 bool IsCp1252Character(char32_t codePoint)
@@ -57,62 +44,12 @@ std::string Utf8ToCp1252(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
-        }
-        // Sequence length and the allowed range of the second byte, which
-        // excludes overlong forms, surrogates and code points past U+10FFFF.
-        int length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        char32_t cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            if (lead == 0xF4)
-                high = 0x8F;
-        }
-        ++i;
-        if (length == 0) {
-            out.push_back('?');
-            continue;
-        }
-        // A broken sequence becomes one '?'; decoding resumes at the byte
-        // that broke it.
-        bool complete = true;
-        for (int k = 1; k < length; ++k) {
-            if (i >= utf8.size()) {
-                complete = false;
-                break;
-            }
-            const auto next = static_cast<unsigned char>(utf8[i]);
-            if (next < low || next > high) {
-                complete = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3F);
-            ++i;
-            low = 0x80;
-            high = 0xBF;
-        }
-        out.push_back(complete ? CodePointToByte(cp) : '?');
+    // A broken sequence becomes one '?'; decoding resumes at the byte that
+    // broke it.
+    for (std::size_t i = 0; i < utf8.size();) {
+        const Utf8Step step = DecodeUtf8(utf8, i);
+        out.push_back(step.valid ? CodePointToByte(step.codePoint) : '?');
+        i += step.length;
     }
     return out;
 }
@@ -124,6 +61,14 @@ std::string Cp1252ToUtf8(std::string_view bytes)
     for (const char c : bytes)
         AppendUtf8(out, ByteToCodePoint(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::string_view AsUtf8(std::string_view text, std::string& buffer)
+{
+    if (IsValidUtf8(text))
+        return text;
+    buffer = Cp1252ToUtf8(text);
+    return buffer;
 }
 
 } // namespace text

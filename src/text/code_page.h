@@ -16,4 +16,8 @@ bool IsCp1252Character(char32_t codePoint);
 // 0x90, 0x9D) map to the C1 controls of the same value.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// text itself when it is valid UTF-8, otherwise text read as Windows-1252,
+// converted into buffer.
+std::string_view AsUtf8(std::string_view text, std::string& buffer);
+
 } // namespace text

@@ -4,22 +4,43 @@
 
 #include "worksheet/worksheet_window.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QResizeEvent>
 
+#include "platform_qt/qt_accessibility.h"
 #include "platform_qt/qt_controls.h"
+#include "platform_qt/qt_entry_keys.h"
+#include "platform_qt/qt_note_field.h"
 #include "platform_qt/qt_handlers.h"
 #include "rules/entry_captions.h"
+
+namespace {
+
+using KeyPressHandler = void (TfrmTemplate::*)(unsigned char&);
+using KeyUpHandler = void (TfrmTemplate::*)();
+
+constexpr std::array<KeyPressHandler, 8> KeyPressHandlers = {
+    &TfrmTemplate::txtInput1KeyPress, &TfrmTemplate::txtInput2KeyPress,
+    &TfrmTemplate::txtInput3KeyPress, &TfrmTemplate::txtInput4KeyPress,
+    &TfrmTemplate::txtInput5KeyPress, &TfrmTemplate::txtInput6KeyPress,
+    &TfrmTemplate::txtInput7KeyPress, &TfrmTemplate::txtinput8KeyPress,
+};
+constexpr std::array<KeyUpHandler, 8> KeyUpHandlers = {
+    &TfrmTemplate::txtInput1KeyUp, &TfrmTemplate::txtInput2KeyUp,
+    &TfrmTemplate::txtInput3KeyUp, &TfrmTemplate::txtInput4KeyUp,
+    &TfrmTemplate::txtInput5KeyUp, &TfrmTemplate::txtInput6KeyUp,
+    &TfrmTemplate::txtInput7KeyUp, &TfrmTemplate::txtinput8KeyUp,
+};
+
+} // namespace
 
 void TfrmTemplate::BuildControls()
 {
     setObjectName(QStringLiteral("frmTemplate"));
-    setAccessibleName(QStringLiteral("Foglio di lavoro"));
+    platform::ExposeAsWindow(this);  // named by its title
     setFixedSize(792, 573);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
@@ -41,14 +62,10 @@ void TfrmTemplate::BuildControls()
         setTabOrder(tabOrder[i], tabOrder[i + 1]);
     ConnectHandlers();
 
-    // Lay the note out at its real width now: its displayed lines go into
-    // the report, and Qt would otherwise size it only when first shown. The
-    // field places its viewport, whose resize sets the text width.
+    // The note's displayed lines go into the report, even before the
+    // window is first shown.
     ensurePolished();
-    QResizeEvent placeViewport(memoComments->size(), QSize());
-    QCoreApplication::sendEvent(memoComments, &placeViewport);
-    QResizeEvent layoutNote(memoComments->viewport()->size(), QSize());
-    QCoreApplication::sendEvent(memoComments->viewport(), &layoutNote);
+    platform::LayOutAtCurrentWidth(memoComments);
 }
 
 void TfrmTemplate::BuildDescription()
@@ -115,13 +132,9 @@ void TfrmTemplate::BuildEntries(const QFont& bold)
         auto* entry = new QLineEdit(Panel1);
         entry->setObjectName(QLatin1String(entryNames[i]));
         entry->setAccessibleName(caption);
+        entry->setAccessibleDescription(QString::fromUtf8(EntryDescriptions[static_cast<std::size_t>(i)]));
         entry->setGeometry(640, 40 + 32 * i, 56, 24);
         entry->setFont(bold);
-        // Pasting, dropping and typing through an input method would all
-        // bypass the character filter.
-        entry->setContextMenuPolicy(Qt::NoContextMenu);
-        entry->setAcceptDrops(false);
-        entry->setAttribute(Qt::WA_InputMethodEnabled, false);
         label->setBuddy(entry);
         *entries[i] = entry;
     }
@@ -142,9 +155,14 @@ void TfrmTemplate::BuildCommands()
 
 void TfrmTemplate::ConnectHandlers()
 {
-    for (QLineEdit* entry : Entries())
-        entry->installEventFilter(this);
-    memoComments->installEventFilter(this);
+    const auto entries = Entries();
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        platform::EmulateWindowsEntryKeys(
+            entries[i], {[this, i](unsigned char& key) { (this->*KeyPressHandlers[i])(key); },
+                         [this, i] { (this->*KeyUpHandlers[i])(); }});
+    platform::WatchKeysAndFocus(memoComments, {[this](int key) { memoCommentsKeyUp(key); },
+                                               [this] { memoCommentsEnter(); },
+                                               [this] { memoCommentsExit(); }});
     connect(DescripFld, &QPlainTextEdit::textChanged, this, [this] { DescripFldChange(); });
     connect(memoComments->document(), &QTextDocument::contentsChange, this,
             [this](int position, int /*removed*/, int added) { memoCommentsChange(position, added); });

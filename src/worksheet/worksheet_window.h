@@ -105,7 +105,6 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The layout, one table at a time (worksheet_layout.cpp).
@@ -116,19 +115,15 @@ private:
     void BuildCommands();
     void ConnectHandlers();
 
-    bool FilterEntryEvent(int index, QEvent* event);
-    bool FilterNoteEvent(QEvent* event);
     void EntryKeyUp(QLineEdit* entry);
     void FocusEntry(QLineEdit* entry);
     void ApplyVisibilityRule();
     int NoteLineCount();
-    void LimitNoteLength(int position, int added);
-    void SetNoteHeight(int height);
 
     static constexpr int NoteCollapsedHeight = 25;
     static constexpr int NoteExpandedHeight = 70;
 
     std::function<std::string()> dataFilePath_;
     bool placed_ = false;       // centred on its first showing
-    bool limitingNote_ = false; // LimitNoteLength is editing the note
+    bool limitingNote_ = false; // memoCommentsChange is editing the note
 };

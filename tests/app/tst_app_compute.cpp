@@ -46,8 +46,8 @@ void AppendExpectedReport(StringReportTarget& target, const std::vector<std::str
     for (std::size_t i = 0; i < entries.size(); ++i)
         entries[i] = {labels[i]->text().toStdString(), ValidEntries[static_cast<qsizetype>(i)].toStdString(),
                       true};
-    AppendResultsReport(target, "NALF_it.EXE: Vorpel", "Note:", noteLines, entries,
-                        ComputeDiscrepancy(ValidInputs), separator);
+    AppendResultsReport(target, {"NALF_it.EXE: Vorpel", "Note:", noteLines, entries,
+                        ComputeDiscrepancy(ValidInputs), separator});
 }
 
 // The results text with the report builder's CR LF line ends.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QStringDecoder>
 
@@ -25,6 +26,8 @@
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
+#include "support/batch_cases.h"
+#include "support/batch_process.h"
 #include "rules/report.h"
 #include "support/string_report_target.h"
 #include "stats/discrepancy.h"
@@ -52,42 +55,22 @@ const QByteArray EstimatesHeader =
     "x_percent_below,x_percent_below_lower,x_percent_below_upper,"
     "y_z_cc,y_z_cc_lower,y_z_cc_upper,y_t,y_p_one_tailed,y_p_two_tailed,"
     "y_percent_below,y_percent_below_lower,y_percent_below_upper,z_dcc,error\n";
+// The same under the Italian convention: semicolons, decimal commas.
+const QByteArray ItalianHeader = "line;z_x;z_y;t;df;p_two_tailed;p_one_tailed;percent_larger;error\n";
+const QByteArray ItalianFirstExample =
+    ";-2;0,5;2,5979718727653514;19;0,017661484383170833;0,008830742191585417;0,8830742191585417;\n";
 const QByteArray EmptyScoreY =
     ",,,,,,,,Errore di input  (  Punteggio del soggetto al test Y:  )  "
     "I dati non sono stati inseriti in questo campo.\n";
 
-struct Run {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = BatchRun;
 
-// Runs the command with `input` on standard input. `environment` holds
-// NAME=value settings that replace the locale variables of the test's own
-// environment (an empty list: no locale variable at all).
+// The command under test with `input` on standard input and the locale
+// settings in `environment` (see RunBatchProgram).
 Run RunBatch(const QStringList& args, const QByteArray& input = {},
              const QStringList& environment = {QStringLiteral("LC_ALL=C.UTF-8")})
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG", "LANGUAGE"})
-        env.remove(QString::fromLatin1(name));
-    for (const QString& setting : environment)
-        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
-
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(Exe, args);
-    Run run;
-    if (!process.waitForStarted())
-        return run;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunBatchProgram(Exe, args, input, environment);
 }
 
 QByteArray ReadFile(const QString& path)
@@ -269,6 +252,17 @@ private slots:
     void estimateNotComputable();
     void estimatesSameForEveryJobCount();
     void helpDescribesEstimates();
+    void decimalMark_data();
+    void decimalMark();
+    void outputConvention_data();
+    void outputConvention();
+    void italianNumbersReadBack();
+    void idColumn_data();
+    void idColumn();
+    void spreadsheetFileRefused_data();
+    void spreadsheetFileRefused();
+    void utf16Input_data();
+    void utf16Input();
 };
 
 // Good and bad rows together: every case is answered, a refused one with the
@@ -314,86 +308,96 @@ void TestBatchCommand::numbersKeepTheirBits()
 void TestBatchCommand::input_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("rows");  // standard output after the CSV header
+    QTest::addColumn<QByteArray>("header");  // the CSV header expected
+    QTest::addColumn<QByteArray>("rows");    // standard output after the CSV header
     QTest::addColumn<int>("exitCode");
 
-    QTest::newRow("comma") << QByteArray("100,15,50,10,0.6,20,70,55\n") << "1" + FirstExample << 0;
-    QTest::newRow("semicolon") << QByteArray("100;15;50;10;0.6;20;70;55\n") << "1" + FirstExample
-                               << 0;
-    QTest::newRow("tab") << QByteArray("100\t15\t50\t10\t0.6\t20\t70\t55\n") << "1" + FirstExample
-                         << 0;
+    QTest::newRow("comma") << QByteArray("100,15,50,10,0.6,20,70,55\n") << Header << "1" + FirstExample << 0;
+    QTest::newRow("semicolon: the Italian convention")
+        << QByteArray("100;15;50;10;0.6;20;70;55\n") << ItalianHeader << "1" + ItalianFirstExample << 0;
+    QTest::newRow("tab") << QByteArray("100\t15\t50\t10\t0.6\t20\t70\t55\n") << Header
+                         << "1" + FirstExample << 0;
+    QTest::newRow("tab, decimal commas: the Italian convention")
+        << QByteArray("100\t15\t50\t10\t0,6\t20\t70\t55\n") << ItalianHeader << "1" + ItalianFirstExample << 0;
     QTest::newRow("header, counted in line numbers")
         << QByteArray("Media X;DS X;Media Y;DS Y;r;n;X;Y\n100;15;50;10;0.6;20;70;55\n")
-        << "2" + FirstExample << 0;
+        << ItalianHeader << "2" + ItalianFirstExample << 0;
     QTest::newRow("quoted fields")
         << QByteArray("\"100\";\"15\";\"50\";\"10\";\"0.6\";\"20\";\"70\";\"55\"\n")
-        << "1" + FirstExample << 0;
+        << ItalianHeader << "1" + ItalianFirstExample << 0;
     QTest::newRow("CR LF, empty lines, no final line break")
         << QByteArray("\r\n100,15,50,10,0.6,20,70,55\r\n\r\n100,15,50,10,0.6,20,70,55")
-        << "2" + FirstExample + "4" + FirstExample << 0;
+        << Header << "2" + FirstExample + "4" + FirstExample << 0;
     QTest::newRow("lone CR line ends, as older spreadsheets export")
         << QByteArray("mean_x,sd_x,mean_y,sd_y,r,n,x,y\r100,15,50,10,0.6,20,70,55\r\r"
                       "100,15,50,10,0.6,20,70,55\r")
-        << "2" + FirstExample + "4" + FirstExample << 0;
+        << Header << "2" + FirstExample + "4" + FirstExample << 0;
     QTest::newRow("byte-order mark and header")
         << QByteArray("\xEF\xBB\xBF" "mean_x,sd_x,mean_y,sd_y,r,n,x,y\r\n100,15,50,10,0.6,20,70,55\r\n")
-        << "2" + FirstExample << 0;
+        << Header << "2" + FirstExample << 0;
     QTest::newRow("spreadsheet padding after the eighth field")
-        << QByteArray("100;15;50;10;0.6;20;70;55;;;\n") << "1" + FirstExample << 0;
+        << QByteArray("100;15;50;10;0.6;20;70;55;;;\n") << ItalianHeader << "1" + ItalianFirstExample << 0;
+    QTest::newRow("empty sheet rows skipped, still counted")
+        << QByteArray("mean_x,sd_x,mean_y,sd_y,r,n,x,y\n,,,,,,,\n100,15,50,10,0.6,20,70,55\n , ,\t,\"\",,,,,,,,\n"
+                      "100,15,50,10,0.6,20,70,55,,,\n")
+        << Header << "3" + FirstExample + "5" + FirstExample << 0;
+    QTest::newRow("empty sheet rows before the header")
+        << QByteArray(";;;;;;;\r\nMedia X;DS X;Media Y;DS Y;r;n;X;Y\r\n100;15;50;10;0,6;20;70;55\r\n")
+        << ItalianHeader << "3" + ItalianFirstExample << 0;
     QTest::newRow("longer than the worksheet's six characters")
         << QByteArray("100.000,15.0000,50.0000,10.0000,0.600000,20.0000,70.0000,55.0000\n")
-        << "1" + FirstExample << 0;
-    QTest::newRow("decimal comma, quoted in a semicolon file")
-        << QByteArray("100;15;50;10;\"0,6\";20;70;55\n")
-        << QByteArray("1,,,,,,,,\"Errore di input (  Correlazione tra il test X ed il test Y nel "
-                      "campione di controllo:  0,6  )  Inserire solo dati numerici.\"\n")
-        << 1;
+        << Header << "1" + FirstExample << 0;
+    QTest::newRow("decimal comma, quoted in a comma file: the Italian convention")
+        << QByteArray("\"100,0\",15,50,10,\"0,6\",20,70,55\n") << ItalianHeader << "1" + ItalianFirstExample << 0;
     QTest::newRow("quote in a refused text doubled in the output")
-        << QByteArray("\"1\"\"0\",15,50,10,0.6,20,70,55\n")
+        << QByteArray("\"1\"\"0\",15,50,10,0.6,20,70,55\n") << Header
         << QByteArray("1,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
                       "1\"\"0  )  Inserire solo dati numerici.\"\n")
         << 1;
     QTest::newRow("missing field, then a good case")
         << QByteArray("100,15,50,10,0.6,20,70\n100,15,50,10,0.6,20,70,55\n")
-        << "1" + EmptyScoreY + "2" + FirstExample << 1;
+        << Header << "1" + EmptyScoreY + "2" + FirstExample << 1;
     QTest::newRow("first bad field stops the case")
-        << QByteArray("100,0,50,10,1.5,2,,\n")
+        << QByteArray("100,0,50,10,1.5,2,,\n") << Header
         << QByteArray("1,,,,,,,,Errore di input (  Deviazione standard del campione di controllo "
                       "al Test X:  0.000  ) Le deviazioni standard devono avere un valore positivo.\n")
         << 1;
     QTest::newRow("sample size not whole")
-        << QByteArray("100,15,50,10,0.6,-5,,\n")
+        << QByteArray("100,15,50,10,0.6,-5,,\n") << Header
         << QByteArray("1,,,,,,,,Errore di input (  Numerosit\xC3\xA0 del campione di controllo:  "
                       "-5.000  ) Il calore per la numerosit\xC3\xA0 del campione deve essere un numero "
                       "intero maggiore di 2.\n")
         << 1;
     QTest::newRow("nine fields")
-        << QByteArray("100,15,50,10,0.6,20,70,55,1\n")
+        << QByteArray("100,15,50,10,0.6,20,70,55,1\n") << Header
         << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8.\n") << 1;
     QTest::newRow("the first line decides the separator")
-        << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n")
-        << "1" + FirstExample
-               + "2,,,,,,,,\"Errore di input (  Media del campione di controllo al Test X:  "
-                 "100,15,50,10,0.6,20,70,55  )  Inserire solo dati numerici.\"\n"
+        << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n") << ItalianHeader
+        << "1" + ItalianFirstExample
+               + "2;;;;;;;;Errore di input (  Media del campione di controllo al Test X:  "
+                 "100,15,50,10,0.6,20,70,55  ) Il numero contiene sia il punto sia la virgola: in questo "
+                 "file il separatore decimale \xC3\xA8 il punto e il separatore delle migliaia non va scritto.\n"
         << 1;
     QTest::newRow("typo in the first row")
-        << QByteArray("10O,15,50,10,0.6,20,70,55\n100,15,50,10,0.6,20,70,55\n")
+        << QByteArray("10O,15,50,10,0.6,20,70,55\n100,15,50,10,0.6,20,70,55\n") << Header
         << "1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  10O  )  "
            "Inserire solo dati numerici.\n2" + FirstExample
         << 1;
     QTest::newRow("exponent in the first row")
-        << QByteArray("1e3,15,50,10,0.6,20,70,55\n")
+        << QByteArray("1e3,15,50,10,0.6,20,70,55\n") << Header
         << QByteArray("1,,,,,,,,Errore di input (  Media del campione di controllo al Test X:  1e3  )  "
                       "Inserire solo dati numerici.\n")
         << 1;
-    QTest::newRow("empty input") << QByteArray() << QByteArray() << 0;
-    QTest::newRow("only a header") << QByteArray("a,b,c,d,e,f,g,h\n") << QByteArray() << 0;
+    QTest::newRow("empty input") << QByteArray() << Header << QByteArray() << 0;
+    QTest::newRow("only a header") << QByteArray("a,b,c,d,e,f,g,h\n") << Header << QByteArray() << 0;
+    QTest::newRow("only a header, semicolons") << QByteArray("a;b;c;d;e;f;g;h\n") << ItalianHeader << QByteArray() << 0;
 }
 
 // The same input through standard input (no FILE and '-') and through a file.
 void TestBatchCommand::input()
 {
     QFETCH(QByteArray, input);
+    QFETCH(QByteArray, header);
     QFETCH(QByteArray, rows);
     QFETCH(int, exitCode);
 
@@ -407,7 +411,7 @@ void TestBatchCommand::input()
     for (const auto& [args, stdinBytes] : ways) {
         const Run run = RunBatch(args, stdinBytes);
         QCOMPARE(run.exitCode, exitCode);
-        QCOMPARE(run.out, Header + rows);
+        QCOMPARE(run.out, header + rows);
         QCOMPARE(run.err, QByteArray());
     }
 }
@@ -451,13 +455,21 @@ void TestBatchCommand::report()
         {100, 15, 50, 10, 0.6, 20, 70, 55},
         {20, 4, 35, 6, -0.2, 11, 26, 29},
     }};
+    const std::string refusal = "Errore di input (  Deviazione standard del campione di controllo al Test X:  0"
+                                + std::string(1, separator)
+                                + "000  ) Le deviazioni standard devono avere un valore positivo.";
     StringReportTarget expected;
     for (std::size_t c = 0; c < texts.size(); ++c) {
         std::array<ReportEntry, 8> entries;
         for (std::size_t i = 0; i < entries.size(); ++i)
             entries[i] = {EntryCaptions[i], texts[c][i], true};
-        AppendResultsReport(expected, "NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
-                            ComputeDiscrepancy(inputs[c]), separator);
+        AppendResultsReport(expected, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
+                            ComputeDiscrepancy(inputs[c]), separator});
+        // The refused case keeps its place between the two reports.
+        if (c == 0)
+            for (const std::string& line : {std::string(36, '-'), std::string(), std::string(" Riga 3: caso non calcolato."),
+                                             " " + refusal})
+                expected.AppendLine(line);
     }
     QCOMPARE(run.out, QByteArray::fromStdString(text::Utf8ToCp1252(expected.Text())));
 
@@ -514,7 +526,10 @@ void TestBatchCommand::resultsNotFinite()
 
     const Run report = RunBatch({QStringLiteral("--report")}, line + "\n" + good);
     QCOMPARE(report.exitCode, 1);
-    QCOMPARE(report.out, RunBatch({QStringLiteral("--report")}, good).out);
+    QCOMPARE(report.out, "\r\n Riga 1: caso non calcolato.\r\n "
+                             + QByteArray::fromStdString(text::Utf8ToCp1252(warning.toStdString()))
+                             + "\r\n------------------------------------\r\n"
+                             + RunBatch({QStringLiteral("--report")}, good).out);
     QCOMPARE(report.err, "nalf_it-batch: line 1: " + warning + "\n");
 }
 
@@ -564,6 +579,16 @@ void TestBatchCommand::usage_data()
                                            << "invalid --level value '" + QByteArray(level) + "'" + between;
     QTest::newRow("level= empty") << QStringList{"--estimates", "--level="} << "invalid --level value ''" + between;
     QTest::newRow("level= 1e0") << QStringList{"--level=1e0", "--estimates"} << "invalid --level value '1e0'" + between;
+    QTest::newRow("decimal not a mark") << QStringList{"--decimal", "comma"}
+                                        << QByteArray("invalid --decimal value 'comma': '.' (a point) or ',' (a comma)");
+    QTest::newRow("output-decimal empty") << QStringList{"--output-decimal="}
+                                          << QByteArray("invalid --output-decimal value '': '.' (a point) or ',' (a comma)");
+    QTest::newRow("output-decimal with report") << QStringList{"--report", "--output-decimal", ","}
+                                                << QByteArray("option '--output-decimal' goes with the CSV, not with '--report'");
+    QTest::newRow("id-column zero") << QStringList{"--id-column", "0"}
+                                    << QByteArray("invalid --id-column value '0': a column number from 1 to 9");
+    QTest::newRow("id-column past the figures") << QStringList{"--id-column=10"}
+                                                << QByteArray("invalid --id-column value '10': a column number from 1 to 9");
 }
 
 // Usage and input errors: status 2, one line on standard error naming the
@@ -600,7 +625,7 @@ void TestBatchCommand::windows1252Input()
 
     const Run csv = RunBatch({}, input);
     QCOMPARE(csv.exitCode, 1);
-    QCOMPARE(csv.out, Header + "2,,,,,,,," + warning + "\n3" + FirstExample);
+    QCOMPARE(csv.out, ItalianHeader + "2;;;;;;;;" + warning + "\n3" + ItalianFirstExample);
     QVERIFY(isUtf8(csv.out));
 
     const Run report = RunBatch({QStringLiteral("--report")}, input);
@@ -658,11 +683,12 @@ void TestBatchCommand::sameOutputForEveryJobCount()
     const QString path = dir.filePath(QStringLiteral("cases.csv"));
     QVERIFY(WriteFile(path, input));
 
-    std::string expected(batch::CsvHeader);
+    // Semicolons between the fields: the Italian convention.
+    std::string expected(ItalianHeader.toStdString());
     {
         batch::CaseEvaluator evaluator('.');
         for (const batch::InputCase& c : batch::ReadCases(input.toStdString()))
-            batch::AppendCsvRow(expected, c.line, evaluator.Evaluate(c.fields));
+            batch::AppendCsvRow(expected, c.line, batch::Evaluate(evaluator, c.fields), false, batch::ItalianCsv);
     }
 
     for (const bool report : {false, true}) {
@@ -734,12 +760,15 @@ void TestBatchCommand::progressOnTerminal()
                                               std::chrono::milliseconds(400),
                                               {QStringLiteral("NALF_BATCH_PROGRESS_AFTER_MS=100")});
         QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.out, RunBatch({QStringLiteral("--report")}, lines[0] + lines[2]).out);
+        QCOMPARE(run.out, RunBatch({QStringLiteral("--report")}, lines.join()).out);
 
+        // Drawn at least once; whether before or after the message depends
+        // on how the threads ran, so the order is left open.
         const QByteArray& shown = run.terminal;
-        QVERIFY2(shown.startsWith("\rnalf_it-batch: "), shown.constData());
-        QVERIFY(shown.contains(" cases, ") || shown.contains(" case, "));
-        QVERIFY(shown.contains("/s"));
+        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: \\d+ cases?, \\d+/s"))
+                     .match(QString::fromUtf8(shown))
+                     .hasMatch(),
+                 shown.constData());
         QCOMPARE(TerminalRows(shown), (QByteArrayList{message, QByteArray()}));
     }
 }
@@ -774,7 +803,7 @@ void TestBatchCommand::help()
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"--report", "--help", "x.csv"}}) {
         const Run run = RunBatch(args);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [--jobs N] [FILE]\n"));
+        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"));
         QVERIFY(run.out.contains(Header.trimmed()));
         QCOMPARE(run.err, QByteArray());
     }
@@ -964,13 +993,13 @@ void TestBatchCommand::estimatesSameForEveryJobCount()
     const QString path = dir.filePath(QStringLiteral("cases.csv"));
     QVERIFY(WriteFile(path, input));
 
-    std::string expected(EstimatesHeader.toStdString());
+    std::string expected(QByteArray(EstimatesHeader).replace(',', ';').toStdString());
     {
         batch::CaseEvaluator evaluator('.');
         for (const batch::InputCase& c : batch::ReadCases(input.toStdString())) {
-            batch::CaseOutcome outcome = evaluator.Evaluate(c.fields);
+            batch::CaseOutcome outcome = batch::Evaluate(evaluator, c.fields);
             batch::ComputeEstimates(outcome, 0.9);
-            batch::AppendCsvRow(expected, c.line, outcome, true);
+            batch::AppendCsvRow(expected, c.line, outcome, true, batch::ItalianCsv);
         }
     }
     QByteArray first;
@@ -996,7 +1025,7 @@ void TestBatchCommand::helpDescribesEstimates()
 {
     const Run run = RunBatch({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains("\n       nalf_it-batch --estimates [--level L] [--jobs N] [FILE]\n"));
+    QVERIFY(run.out.contains("\n       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"));
     QVERIFY(run.out.contains("\n  --estimates  "));
     QVERIFY(run.out.contains("\n  --level L    "));
     QVERIFY(run.out.contains("y_"));
@@ -1006,6 +1035,258 @@ void TestBatchCommand::helpDescribesEstimates()
         QVERIFY2(run.out.contains("\n  " + name + ' '), name.constData());
     for (const QByteArray& line : run.out.split('\n'))
         QVERIFY2(line.size() <= 79, line.constData());
+}
+
+// The mark's warning after a figure's caption and text, as the CSV shows it.
+QByteArray MarkRefusal(const char* caption, const char* text, const char* reason)
+{
+    return QByteArray("Errore di input (  ") + caption + "  " + text + "  ) " + reason;
+}
+const char* const OtherThanComma = "In questo file il separatore decimale \xC3\xA8 la virgola, non il punto "
+                                   "(il separatore delle migliaia non va scritto).";
+const char* const OtherThanPoint = "In questo file il separatore decimale \xC3\xA8 il punto, non la virgola "
+                                   "(il separatore delle migliaia non va scritto).";
+
+// The first figure with a decimal mark fixes the file's; a figure with the
+// other mark, or both, is refused and never read as another number.
+void TestBatchCommand::decimalMark_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<int>("exitCode");
+
+    const QByteArray good = "100;15;50;10;0,6;20;70;55\n";
+    QTest::newRow("comma file") << QStringList{} << good + "\"100,0\";\"15\";50;10;\"0,60\";20;70,0;55\n"
+                                << ItalianHeader + "1" + ItalianFirstExample + "2" + ItalianFirstExample << 0;
+    QTest::newRow("point file, comma separated")
+        << QStringList{} << QByteArray("100.0,15,50,10,0.6,20,70,55\n") << Header + "1" + FirstExample << 0;
+    QTest::newRow("thousands-grouped 1.250 in a comma file")
+        << QStringList{} << good + "1.250;15;50;10;0,6;20;70;55\n"
+        << ItalianHeader + "1" + ItalianFirstExample + "2;;;;;;;;"
+               + MarkRefusal("Media del campione di controllo al Test X:", "1.250", OtherThanComma) + "\n"
+        << 1;
+    QTest::newRow("comma in a point file")
+        << QStringList{} << QByteArray("100,15,50,10,0.6,20,70,55\n\"1,5\",15,50,10,0.6,20,70,55\n")
+        << Header + "1" + FirstExample + "2,,,,,,,,\""
+               + MarkRefusal("Media del campione di controllo al Test X:", "1,5", OtherThanPoint) + "\"\n"
+        << 1;
+    QTest::newRow("a line that mixes them: the first mark counts")
+        << QStringList{} << QByteArray("100;15,5;50;10.5;0,6;20;70;55\n")
+        << ItalianHeader + "1;;;;;;;;"
+               + MarkRefusal("Deviazione standard del campione di controllo al Test Y:", "10.5", OtherThanComma) + "\n"
+        << 1;
+    QTest::newRow("thousands and decimals in one figure")
+        << QStringList{} << good + "\"1.250,5\";15;50;10;0,6;20;70;55\n"
+        << ItalianHeader + "1" + ItalianFirstExample + "2;;;;;;;;"
+               + MarkRefusal("Media del campione di controllo al Test X:", "1.250,5",
+                             "Il numero contiene sia il punto sia la virgola: in questo file il separatore "
+                             "decimale \xC3\xA8 la virgola e il separatore delle migliaia non va scritto.")
+               + "\n"
+        << 1;
+    QTest::newRow("a refused first case still fixes the mark")
+        << QStringList{} << QByteArray("100;0;50;10;0,6;20;70;55\n100;15;50;10;0.6;20;70;55\n")
+        << ItalianHeader + "1;;;;;;;;Errore di input (  Deviazione standard del campione di controllo al Test X:  "
+               "0.000  ) Le deviazioni standard devono avere un valore positivo.\n2;;;;;;;;"
+               + MarkRefusal("Correlazione tra il test X ed il test Y nel campione di controllo:", "0.6", OtherThanComma)
+               + "\n"
+        << 1;
+    // Whole numbers first: the first mark seen later decides, so a grouped
+    // "1.250" there is 1.25; --decimal fixes the mark from the start.
+    const QByteArray wholeFirst = "100,15,50,10,0,20,70,55\n1.250,15,50,10,0,20,70,55\n";
+    const QByteArray asWritten = RunBatch({}, "100,15,50,10,0,20,70,55\n1.25,15,50,10,0,20,70,55\n").out;
+    QTest::newRow("whole numbers first, then 1.250: a point file") << QStringList{} << wholeFirst << asWritten << 0;
+    const QByteArray firstRow = asWritten.split('\n')[1];
+    QTest::newRow("whole numbers first, --decimal ,")
+        << QStringList{"--decimal", ","} << wholeFirst
+        << ItalianHeader + QByteArray(firstRow).replace(',', ';').replace('.', ',') + "\n2;;;;;;;;"
+               + MarkRefusal("Media del campione di controllo al Test X:", "1.250", OtherThanComma) + "\n"
+        << 1;
+    QTest::newRow("--decimal . refuses decimal commas")
+        << QStringList{"--decimal=."} << good
+        << ItalianHeader + "1;;;;;;;;"
+               + MarkRefusal("Correlazione tra il test X ed il test Y nel campione di controllo:", "0,6", OtherThanPoint)
+               + "\n"
+        << 1;
+    QTest::newRow("--decimal , on a point file")
+        << QStringList{"--decimal", ","} << QByteArray("100,15,50,10,0.6,20,70,55\n")
+        << ItalianHeader + "1;;;;;;;;"
+               + MarkRefusal("Correlazione tra il test X ed il test Y nel campione di controllo:", "0.6", OtherThanComma)
+               + "\n"
+        << 1;
+    QTest::newRow("header of text does not fix the mark")
+        << QStringList{} << QByteArray("Media X (es. 45.3);DS X;Media Y;DS Y;r;n;X;Y\n100;15;50;10;0,6;20;70;55\n")
+        << ItalianHeader + "2" + ItalianFirstExample << 0;
+}
+
+void TestBatchCommand::decimalMark()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+    QFETCH(int, exitCode);
+
+    const Run run = RunBatch(args, input);
+    QCOMPARE(run.out, output);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestBatchCommand::outputConvention_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("italian");
+
+    const QByteArray points = "100,15,50,10,0.6,20,70,55\n";
+    const QByteArray semicolons = "100;15;50;10;0.6;20;70;55\n";
+    const QByteArray commas = "100\t15\t50\t10\t0,6\t20\t70\t55\n";
+    QTest::newRow("commas and points") << QStringList{} << points << false;
+    QTest::newRow("semicolons") << QStringList{} << semicolons << true;
+    QTest::newRow("decimal commas") << QStringList{} << commas << true;
+    QTest::newRow("--output-decimal , on commas and points") << QStringList{"--output-decimal", ","} << points << true;
+    QTest::newRow("--output-decimal . on semicolons") << QStringList{"--output-decimal=."} << semicolons << false;
+    QTest::newRow("--output-decimal . on decimal commas") << QStringList{"--output-decimal", "."} << commas << false;
+    QTest::newRow("--decimal , on commas and points, its figures whole")
+        << QStringList{"--decimal", ","} << QByteArray("100,15,50,10,0,20,70,55\n") << true;
+}
+
+// The CSV follows the input's convention unless --output-decimal says
+// which; the figures are the same either way.
+void TestBatchCommand::outputConvention()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, italian);
+
+    const Run run = RunBatch(args, input);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    const QByteArray& header = italian ? ItalianHeader : Header;
+    QVERIFY2(run.out.startsWith(header), run.out.constData());
+    const QByteArray row = run.out.mid(header.size());
+    if (input.contains(",0,"))  // r = 0: another case
+        QCOMPARE(row.count(italian ? ';' : ','), 8);
+    else
+        QCOMPARE(row, "1" + (italian ? ItalianFirstExample : FirstExample));
+}
+
+// Every figure of the Italian CSV, the estimates' exponent forms included,
+// is the point CSV's with a comma for the point, field for field.
+void TestBatchCommand::italianNumbersReadBack()
+{
+    QByteArray input = KnownCases().first;
+    input += "100,15,50,10,0.6,20,10,100\n0,0.000001,0,1,0.5,20,1000000,0\n";
+    const Run point = RunBatch({QStringLiteral("--estimates")}, input);
+    const Run italian = RunBatch({QStringLiteral("--estimates"), QStringLiteral("--output-decimal=,")}, input);
+    QCOMPARE(point.exitCode, 0);
+    QCOMPARE(italian.exitCode, 0);
+    QVERIFY(point.out.contains("e-"));
+    QVERIFY(!italian.out.contains('.'));
+    QCOMPARE(italian.out, QByteArray(point.out).replace(',', ';').replace('.', ','));
+}
+
+void TestBatchCommand::idColumn_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("output");
+
+    QTest::newRow("first column, named by the header")
+        << QStringList{"--id-column", "1"}
+        << QByteArray("Paziente;Media X;DS X;Media Y;DS Y;r;n;X;Y\nP01;100;15;50;10;0,6;20;70;55\n"
+                      "\"P;02\";100;15;50;10;0,6;20;70\n")
+        << "line;Paziente;z_x;z_y;t;df;p_two_tailed;p_one_tailed;percent_larger;error\n2;P01"
+               + ItalianFirstExample + "3;\"P;02\";;;;;;;;" + EmptyScoreY.mid(8);
+    QTest::newRow("last column, no header: named id")
+        << QStringList{"--id-column=9"} << QByteArray("100,15,50,10,0.6,20,70,55,Rossi M.,,\n")
+        << "line,id,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n1,Rossi M." + FirstExample;
+    QTest::newRow("header with an accent, Windows-1252")
+        << QStringList{"--id-column", "9"}
+        << QByteArray("a;b;c;d;e;f;g;h;Identit\xE0\n100;15;50;10;0.6;20;70;55;\xE8\n")
+        << "line;Identit\xC3\xA0;z_x;z_y;t;df;p_two_tailed;p_one_tailed;percent_larger;error\n2;\xC3\xA8"
+               + ItalianFirstExample;
+    QTest::newRow("a tenth field is refused")
+        << QStringList{"--id-column", "1"} << QByteArray("P1,100,15,50,10,0.6,20,70,55,1\n")
+        << QByteArray("line,id,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n1,P1,,,,,,,,"
+                      "\"Errore di input La riga ha 10 campi: un caso ne ha 9, l'identificativo e 8 numeri.\"\n");
+}
+
+// --id-column: the identifier is copied after the line number and is no figure.
+void TestBatchCommand::idColumn()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, output);
+
+    const Run run = RunBatch(args, input);
+    QCOMPARE(run.out, output);
+    QCOMPARE(run.err, QByteArray());
+}
+
+void TestBatchCommand::spreadsheetFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("start");
+
+    QTest::newRow("ZIP: .xlsx, .ods") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16);
+    QTest::newRow("OLE: .xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\x00\x00", 12);
+    QTest::newRow("ZIP, shorter than its header") << QByteArray("PK\x03\x04");
+}
+
+// A spreadsheet's own file is refused at once with one message and status
+// 2, nothing written, from a file or from standard input.
+void TestBatchCommand::spreadsheetFileRefused()
+{
+    QFETCH(QByteArray, start);
+    const QByteArray bytes = start + QByteArray(3000, 'x') + "\n1,2,3\n";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("casi.xlsx"));
+    QVERIFY(WriteFile(path, start == "PK\x03\x04" ? start : bytes));
+
+    for (const bool fromFile : {true, false}) {
+        const Run run = fromFile ? RunBatch({path}) : RunBatch({}, start == "PK\x03\x04" ? start : bytes);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QByteArray());
+        const QByteArray name = fromFile ? "'" + path.toUtf8() + "'" : QByteArray("standard input");
+        QCOMPARE(run.err, "nalf_it-batch: " + name + " is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
+                                                     "save the sheet as CSV (File > Save As, or Salva con nome, "
+                                                     "type CSV) and give that file (see --help)\n");
+    }
+}
+
+void TestBatchCommand::utf16Input_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::newRow("little-endian, as Excel saves Unicode text") << false;
+    QTest::newRow("big-endian") << true;
+}
+
+// A UTF-16 file with its byte-order mark reads as the same text in UTF-8:
+// same output, no NUL byte in the messages.
+void TestBatchCommand::utf16Input()
+{
+    QFETCH(bool, bigEndian);
+    const QString text = QStringLiteral("Media X\tDS X\tMedia Y\tDS Y\tr\tNumerosit\u00E0\tX\tY\r\n"
+                                        "100\t15\t50\t10\t0,6\t20\t70\t55\r\n\t\t\t\t\t\t\t\r\n"
+                                        "100\t15\t50\t10\t0,6\t20\t\u201370\t55\r\n");
+    QByteArray utf16(bigEndian ? "\xFE\xFF" : "\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        utf16 += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    const Run utf8 = RunBatch({}, text.toUtf8());
+    for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("--report")}}) {
+        const Run run = RunBatch(args, utf16);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(!run.out.contains('\0'));
+        QVERIFY(!run.err.contains('\0'));
+        QCOMPARE(run, RunBatch(args, text.toUtf8()));
+    }
+    QCOMPARE(utf8.out, ItalianHeader + "2" + ItalianFirstExample
+                           + "4;;;;;;;;Errore di input (  Punteggio del soggetto al test X:  \xE2\x80\x93" "70  )  "
+                             "Inserire solo dati numerici.\n");
 }
 
 QTEST_GUILESS_MAIN(TestBatchCommand)

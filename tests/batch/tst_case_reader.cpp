@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/case_reader.h"
+#include "support/batch_cases.h"
 #include "stats/entry_parser.h"
 
 using batch::InputCase;
@@ -43,6 +44,8 @@ private slots:
     void readCases();
     void chunkingDoesNotMatter_data();
     void chunkingDoesNotMatter();
+    void spreadsheetFiles_data();
+    void spreadsheetFiles();
     void casesLeaveAsTheirLinesEnd_data();
     void casesLeaveAsTheirLinesEnd();
     void lineEndOffsets();
@@ -123,18 +126,22 @@ void TestCaseReader::readsAsEntryNumber_data()
     QTest::newRow("minus after a space") << QByteArray(" -1") << false;
     QTest::newRow("minus last") << QByteArray("5-") << false;
     QTest::newRow("two points") << QByteArray("1.2.3") << false;
-    QTest::newRow("decimal comma") << QByteArray("1,5") << false;
+    QTest::newRow("decimal comma") << QByteArray("1,5") << true;
+    QTest::newRow("point and comma") << QByteArray("1.250,5") << false;
+    QTest::newRow("two commas") << QByteArray("1,250,5") << false;
     QTest::newRow("caption") << QByteArray("Media X") << false;
 }
 
-// The header rule asks whether a field is a number the worksheet would take:
-// the answer must be the entry parser's own.
+// The header rule asks whether a field is a number the worksheet would take
+// once its decimal mark is the point: the answer must be the entry parser's
+// own.
 void TestCaseReader::readsAsEntryNumber()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, number);
     QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
-    QCOMPARE(ParseEntryText(text.toStdString()).problem == EntryProblem::None, number);
+    QCOMPARE(ParseEntryText(QByteArray(text).replace(',', '.').toStdString()).problem == EntryProblem::None,
+             number);
 }
 
 void TestCaseReader::readCases_data()
@@ -207,6 +214,17 @@ void TestCaseReader::readCases_data()
         << QByteArray("\xEF\xBB\xBF" "1;\xE0\n") << QByteArrayList{"1: 1|\xC3\xA0"};
     QTest::newRow("Windows-1252 header skipped")
         << QByteArray("Et\xE0;Scolarit\xE0\n1;2\n") << QByteArrayList{"2: 1|2"};
+    QTest::newRow("empty sheet rows skipped, still counted")
+        << QByteArray(" , ,\n1,2\n,,\"\",\t\n3,4\n") << QByteArrayList{"2: 1|2", "4: 3|4"};
+    QTest::newRow("header after an empty sheet row") << QByteArray(";;\nX;Y\n1;2\n") << QByteArrayList{"3: 1|2"};
+    QTest::newRow("UTF-16, little-endian") << QByteArray("\xFF\xFE" "1\0,\0\xE0\0\r\0\n\0", 12)
+                                           << QByteArrayList{"1: 1|\xC3\xA0"};
+    QTest::newRow("UTF-16, big-endian, a surrogate pair")
+        << QByteArray("\xFE\xFF\0" "1\0,\xD8\x3D\xDE\x00\0\n", 12) << QByteArrayList{"1: 1|\xF0\x9F\x98\x80"};
+    QTest::newRow("UTF-16, a lone surrogate and an odd last byte")
+        << QByteArray("\xFF\xFE" "1\0,\0\x00\xD8\n\0" "2", 11) << QByteArrayList{"1: 1|\xEF\xBF\xBD", "2: \xEF\xBF\xBD"};
+    QTest::newRow("starts like a ZIP, but text") << QByteArray("PK,1\n2,3\n") << QByteArrayList{"1: PK|1", "2: 2|3"};
+    QTest::newRow("a ZIP: nothing") << QByteArray("PK\x03\x04" "1,2\n3,4\n") << QByteArrayList{};
 }
 
 void TestCaseReader::readCases()
@@ -225,6 +243,38 @@ void TestCaseReader::chunkingDoesNotMatter_data()
     QTest::newRow("long lines") << QByteArray(300, '7') + ",1\n" + QByteArray(300, '8') + "\n";
     // Every chunk size cuts some CR LF between its CR and its LF.
     QTest::newRow("CR LF and lone CR") << QByteArray("1,2\r\n3,4\r5,6\r\n\r\n7,8\r\r9,0\r\n");
+    // Chunks cut code units and surrogate pairs.
+    QTest::newRow("UTF-16") << QByteArray("\xFF\xFE" "a\0;\0b\0\r\0\n\0" "1\0;\0\x3D\xD8\x00\xDE\r\0\n\0" "3\0;\0\xE0\0", 28);
+    QTest::newRow("starts like a ZIP, but text") << QByteArray("PK;1\n2;3\n");
+}
+
+// A spreadsheet's own file is recognised from its first bytes, however they
+// arrive, and nothing of it is read as lines.
+void TestCaseReader::spreadsheetFiles_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("spreadsheet");
+    QTest::newRow("ZIP") << QByteArray("PK\x03\x04\n1,2\n") << true;
+    QTest::newRow("OLE") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\n1,2\n") << true;
+    QTest::newRow("OLE's start, then a header") << QByteArray("\xD0\xCF\x11,x\n1,2\n") << false;
+    QTest::newRow("a case") << QByteArray("1,2\n") << false;
+}
+
+void TestCaseReader::spreadsheetFiles()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, spreadsheet);
+    const std::string bytes = input.toStdString();
+    for (const std::size_t size : {std::size_t(1), std::size_t(3), bytes.size()}) {
+        std::size_t cases = 0;
+        batch::CaseReader reader;
+        const batch::CaseReader::Sink count = [&cases](const InputCase&) { ++cases; };
+        for (std::size_t pos = 0; pos < bytes.size(); pos += size)
+            reader.Feed(std::string_view(bytes).substr(pos, size), count);
+        reader.Finish(count);
+        QCOMPARE(reader.IsSpreadsheetFile(), spreadsheet);
+        QCOMPARE(cases, spreadsheet ? std::size_t(0) : std::size_t(1));
+    }
 }
 
 void TestCaseReader::chunkingDoesNotMatter()

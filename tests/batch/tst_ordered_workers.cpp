@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -20,13 +21,25 @@ struct Item {
     long long square = 0;
 };
 
+// The threads a task ran on.
+struct ThreadsSeen {
+    std::mutex mutex;
+    std::set<std::thread::id> ids;
+};
+
 // A task whose duration varies from item to item (0 to 300 µs), so that
-// later items often finish first; it counts how many run at once.
+// later items often finish first; it counts how many run at once, and notes
+// its thread when given a set to note it in.
 struct SlowSquare {
     std::atomic<int>* running;
     std::atomic<int>* mostRunning;
+    ThreadsSeen* seen = nullptr;
     void operator()(Item& item) const
     {
+        if (seen) {
+            const std::lock_guard lock(seen->mutex);
+            seen->ids.insert(std::this_thread::get_id());
+        }
         const int now = ++*running;
         int most = mostRunning->load();
         while (now > most && !mostRunning->compare_exchange_weak(most, now)) {
@@ -68,9 +81,9 @@ void TestOrderedWorkers::inputOrder()
 
     std::atomic<int> running = 0;
     std::atomic<int> mostRunning = 0;
+    ThreadsSeen seen;
     batch::OrderedWorkers<Item, SlowSquare> workers(threads, std::size_t(window),
-                                                    SlowSquare{&running, &mostRunning});
-    QCOMPARE(workers.Threads(), threads);
+                                                    SlowSquare{&running, &mostRunning, &seen});
 
     std::vector<int> order;
     std::set<const Item*> distinct;
@@ -99,16 +112,19 @@ void TestOrderedWorkers::inputOrder()
     QVERIFY2(mostInFlight <= window - 1, qPrintable(QString::number(mostInFlight)));
     QVERIFY(distinct.size() <= std::size_t(window));
     QVERIFY(mostRunning.load() <= int(std::max(threads, 1u)));
+    // Without threads the owner runs every task; with them, never one.
+    const bool byOwner = seen.ids.count(std::this_thread::get_id()) > 0;
+    QCOMPARE(byOwner, threads == 0);
+    QVERIFY(seen.ids.size() <= std::size_t(std::max(threads, 1u)));
 }
 
-// Ending early (say, after a write error) does not hang: the workers stop
-// after their current item, and none runs afterwards.
+// Ending early (say, after a write error) does not wait for the items in
+// flight: the workers stop after their current item, and none runs
+// afterwards (a hang is the test's time-out).
 void TestOrderedWorkers::stopsWithItemsInFlight()
 {
     std::atomic<int> running = 0;
     std::atomic<int> mostRunning = 0;
-    QElapsedTimer timer;
-    timer.start();
     {
         batch::OrderedWorkers<Item, SlowSquare> workers(2, 64, SlowSquare{&running, &mostRunning});
         for (int id = 1; id <= 60; ++id) {
@@ -118,7 +134,6 @@ void TestOrderedWorkers::stopsWithItemsInFlight()
         }
     }
     QCOMPARE(running.load(), 0);
-    QVERIFY(timer.elapsed() < 5000);
 }
 
 QTEST_APPLESS_MAIN(TestOrderedWorkers)

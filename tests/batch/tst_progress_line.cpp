@@ -2,6 +2,7 @@
 // drawn, kept clear of messages and wiped at the end.
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
@@ -14,30 +15,39 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// What was written to file so far.
-QByteArray Contents(std::FILE* file)
-{
-    std::fflush(file);
-    QByteArray bytes;
-    std::rewind(file);
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, qsizetype(n));
-    std::fseek(file, 0, SEEK_END);
-    return bytes;
-}
-
-// Waits up to five seconds for file to hold more than `size` bytes.
-bool GrowsPast(std::FILE* file, qsizetype size)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (Contents(file).size() > size)
-            return true;
-        std::this_thread::sleep_for(10ms);
+// The progress line's terminal: a file the line writes through a handle of
+// its own; the test reads it through another, never through the drawing
+// thread's FILE (every write of the line is flushed at once).
+class Terminal {
+public:
+    Terminal() : file_(std::fopen(dir_.filePath(QStringLiteral("terminal")).toLocal8Bit().constData(), "wb")) {}
+    ~Terminal() { Close(); }
+    std::FILE* File() const { return file_; }
+    void Close()
+    {
+        if (file_)
+            std::fclose(file_);
+        file_ = nullptr;
     }
-    return false;
-}
+    // What has reached the file so far.
+    QByteArray Contents() const
+    {
+        QFile file(dir_.filePath(QStringLiteral("terminal")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Waits, however long it takes, until the file holds more than size
+    // bytes: the test's time-out, not a clock here, bounds a line that
+    // never draws.
+    void WaitPast(qsizetype size) const
+    {
+        while (Contents().size() <= size)
+            std::this_thread::sleep_for(10ms);
+    }
+
+private:
+    QTemporaryDir dir_;
+    std::FILE* file_;
+};
 
 } // namespace
 
@@ -85,19 +95,19 @@ void TestProgressLine::text()
 // message first wipes the line; Stop leaves the line blank.
 void TestProgressLine::drawnClearedAndKeptClearOfMessages()
 {
-    std::FILE* file = std::tmpfile();
-    QVERIFY(file);
+    Terminal terminal;
+    QVERIFY(terminal.File());
     const QByteArray message = "nalf_it-batch: line 2: refused\n";
     {
-        batch::ProgressLine line(file, 30, 100000, 0ms, 20ms);
+        batch::ProgressLine line(terminal.File(), 30, 100000, 0ms, 20ms);
         line.Advance(2500, 25000);
-        QVERIFY(GrowsPast(file, 0));
+        terminal.WaitPast(0);
         line.Message(message.toStdString());
-        QVERIFY(GrowsPast(file, Contents(file).size()));
+        terminal.WaitPast(terminal.Contents().indexOf(message) + message.size());
         line.Stop();
     }
-    const QByteArray bytes = Contents(file);
-    std::fclose(file);
+    terminal.Close();
+    const QByteArray bytes = terminal.Contents();
 
     // The first redraw may come before Advance: a later one shows the count.
     QVERIFY2(bytes.startsWith("\rnalf_it-batch: "), bytes.constData());
@@ -115,14 +125,14 @@ void TestProgressLine::drawnClearedAndKeptClearOfMessages()
 // A run that ends before the line is due writes nothing at all.
 void TestProgressLine::shortRunShowsNothing()
 {
-    std::FILE* file = std::tmpfile();
-    QVERIFY(file);
+    Terminal terminal;
+    QVERIFY(terminal.File());
     {
-        batch::ProgressLine line(file, 80, 0, 10s);
+        batch::ProgressLine line(terminal.File(), 80, 0, 10s);
         line.Advance(10, 100);
     }
-    QCOMPARE(Contents(file), QByteArray());
-    std::fclose(file);
+    terminal.Close();
+    QCOMPARE(terminal.Contents(), QByteArray());
 }
 
 QTEST_APPLESS_MAIN(TestProgressLine)

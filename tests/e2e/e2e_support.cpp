@@ -93,7 +93,7 @@ QString FindTool(const QString& name)
 
 VirtualDisplay::~VirtualDisplay() { Stop(); }
 
-bool VirtualDisplay::Start(QString* error)
+bool VirtualDisplay::Start(QString* error, QSize screen)
 {
     const QString xvfb = FindTool(QStringLiteral("Xvfb"));
     if (xvfb.isEmpty()) {
@@ -112,7 +112,7 @@ bool VirtualDisplay::Start(QString* error)
                           QStringLiteral("-nolisten"), QStringLiteral("tcp"),
                           QStringLiteral("-noreset"), QStringLiteral("-dpi"),
                           QStringLiteral("96"), QStringLiteral("-screen"), QStringLiteral("0"),
-                          QStringLiteral("1280x1024x24")});
+                          QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     if (!process_.waitForStarted(5000)) {
         *error = QStringLiteral("Xvfb did not start: ") + process_.errorString();
         return false;
@@ -415,6 +415,7 @@ bool Program::Start(const QString& dir, const QString& locale, const QString& cu
     env.insert(QStringLiteral("HOME"), home_->path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("CUPS_SERVER"), cupsServer);
+    env.insert(extra_);
 
     process_.setProcessEnvironment(env);
     DieWithTest(process_, SIGKILL);

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,7 +29,8 @@ inline const QString kResultsInitialTitle = QStringLiteral("Output");
 inline const QString kWarningTitle = QStringLiteral("Warning");
 inline const QString kConfirmTitle = QStringLiteral("Confirm");
 inline const QString kErrorBoxTitle = QStringLiteral("NALF_it");  // the application's name
-inline const QString kSaveDialogTitle = QStringLiteral("Save As");
+// Qt's own dialogs speak Italian.
+inline const QString kSaveDialogTitle = QStringLiteral("Salva come");
 
 // Client sizes of the two windows; the results window adds its menu bar.
 inline constexpr int kWorksheetWidth = 792;
@@ -83,8 +85,9 @@ public:
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-    // Also checks for xdotool, without which nothing can be driven.
-    bool Start(QString* error);
+    // Also checks for xdotool, without which nothing can be driven. `screen`
+    // is the screen's size in pixels.
+    bool Start(QString* error, QSize screen = QSize(1280, 1024));
     void Stop();
     QString Name() const { return name_; }  // ":N"
     bool HasWindowManager() const { return wm_.state() != QProcess::NotRunning; }
@@ -157,6 +160,10 @@ public:
     // Copies the built executable into `dir` as NALF_it.
     static bool InstallInto(const QString& dir, QString* error);
 
+    // A variable set for the program on top of its clean environment (Qt's
+    // scale factor, accessibility, the session bus), before Start.
+    void SetEnvironment(const QString& key, const QString& value) { extra_.insert(key, value); }
+
     // `locale` goes to LC_ALL ("C" for a point, "it_IT.UTF-8" for a comma);
     // `cupsServer` is the scheduler the program prints through.
     bool Start(const QString& dir, const QString& locale, const QString& cupsServer,
@@ -170,6 +177,7 @@ public:
 
 private:
     QString display_;
+    QProcessEnvironment extra_;
     std::unique_ptr<QTemporaryDir> home_;  // HOME, runtime directory and output log
     QProcess process_;
 };

@@ -78,8 +78,8 @@ private slots:
 
 private:
     void Columns();
-    // The results window's title bar offers no button: not minimise, not
-    // maximise, not close.
+    // The results window keeps its title bar and asks for no button; the
+    // window manager offers no maximising.
     void CheckResultsTitleBar(const QString& results);
     // Saves the results text to a new file and checks it is the report.
     void CheckSavedReport(const QString& results, QChar separator);
@@ -135,13 +135,13 @@ void E2eWorksheet::CheckSavedReport(const QString& results, QChar separator)
 
 void E2eWorksheet::CheckResultsTitleBar(const QString& results)
 {
-    // What the program asks for: functions "move" only; decorations border
-    // and title, without menu, minimise or maximise.
+    // What the program asks for under every window manager: functions
+    // "move" only; decorations border and title, without menu, minimise or
+    // maximise.
     const QString hints = desktop_->Property(results, QStringLiteral("_MOTIF_WM_HINTS"));
-    if (!display_.HasWindowManager()) {
-        QVERIFY2(hints.endsWith(QLatin1String("= 0x3, 0x4, 0xa, 0x0, 0x0")), qPrintable(hints));
+    QVERIFY2(hints.endsWith(QLatin1String("= 0x3, 0x4, 0xa, 0x0, 0x0")), qPrintable(hints));
+    if (!display_.HasWindowManager())
         return;
-    }
     // What the window manager grants. Never maximising or resizing: the
     // window has a fixed size.
     const QString actions = desktop_->Property(results, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
@@ -149,24 +149,17 @@ void E2eWorksheet::CheckResultsTitleBar(const QString& results)
     for (const char* refused : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
                                 "_NET_WM_ACTION_RESIZE"})
         QVERIFY2(!actions.contains(QLatin1String(refused)), qPrintable(actions));
-    // openbox offers closing and minimising whatever the hints say, and so
-    // would draw those buttons on any title bar: the frame has none then,
-    // only a border as wide at the top as at the bottom.
-    if (actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE"))
-        || actions.contains(QLatin1String("_NET_WM_ACTION_MINIMIZE"))) {
-        QString extents;
-        const bool untitled = WaitFor(
-            [&] {
-                extents = desktop_->Property(results, QStringLiteral("_NET_FRAME_EXTENTS"));
-                const QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
-                return sides.size() == 4 && sides[2].trimmed() == sides[3].trimmed();
-            },
-            3000);
-        QVERIFY2(untitled, qPrintable(extents));
-        QVERIFY2(desktop_->Property(results, QStringLiteral("_MOTIF_WM_HINTS"))
-                     .endsWith(QLatin1String("= 0x3, 0x4, 0x2, 0x0, 0x0")),
-                 qPrintable(hints));
-    }
+    // The frame keeps its title bar with the caption: taller at the top
+    // than at the bottom.
+    QString extents;
+    const bool titled = WaitFor(
+        [&] {
+            extents = desktop_->Property(results, QStringLiteral("_NET_FRAME_EXTENTS"));
+            const QStringList sides = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+            return sides.size() == 4 && sides[2].trimmed().toInt() > sides[3].trimmed().toInt();
+        },
+        3000);
+    QVERIFY2(titled, qPrintable(extents));
 }
 
 void E2eWorksheet::firstStart_data() { Columns(); }
@@ -272,6 +265,20 @@ void E2eWorksheet::secondStart()
         worksheet = desktop_->WaitForWindow(kWorksheetTitle);
         QVERIFY2(!worksheet.isEmpty(), "minimising the results window left no window on the screen");
         QVERIFY(desktop_->WaitUntilHidden(kResultsTitle));
+        QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
+    }
+
+    // Closed by the window manager (openbox offers it whatever the hints
+    // say), the results window returns to the worksheet too.
+    if (display_.HasWindowManager()
+        && desktop_->Property(results, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"))
+               .contains(QLatin1String("_NET_WM_ACTION_CLOSE"))) {
+        QVERIFY(desktop_->Focus(results));
+        QVERIFY(desktop_->Keys({QStringLiteral("alt+F4")}));
+        worksheet = desktop_->WaitForWindow(kWorksheetTitle);
+        QVERIFY2(!worksheet.isEmpty(), "closing the results window left no window on the screen");
+        QVERIFY(desktop_->WaitUntilHidden(kResultsTitle));
+        QVERIFY2(program_->IsRunning(), "closing the results window ended the program");
         QVERIFY2(Compute(*desktop_, worksheet, &results, &error), qPrintable(error));
     }
 

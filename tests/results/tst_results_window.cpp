@@ -162,21 +162,24 @@ void TestResultsWindow::frame()
         const char* name;
         QRect geometry;
         QString caption;
+        QString heard;  // the accessible name: the caption unless given
     };
+    // A screen reader hears the report as "Risultati" and nothing of the
+    // panels that only frame the controls.
     const Control controls[] = {
-        {"Panel1", {12, 2, 765, 468}, {}},
-        {"memoResults", {8, 8, 749, 452}, {}},
-        {"Panel2", {12, 482, 765, 49}, {}},
-        {"cmdSaveOutput", {28, 488, 161, 37}, QStringLiteral("Salva l'Output")},
-        {"cmdClearResults", {220, 488, 161, 37}, QStringLiteral("Cancella Risultati")},
-        {"cmdReturn", {403, 488, 174, 37}, QStringLiteral("Ritorna al foglio di lavoro")},
-        {"cmdExit", {603, 488, 161, 37}, QStringLiteral("Esci")},
+        {"Panel1", {12, 2, 765, 468}, {}, {}},
+        {"memoResults", {8, 8, 749, 452}, {}, QStringLiteral("Risultati")},
+        {"Panel2", {12, 482, 765, 49}, {}, {}},
+        {"cmdSaveOutput", {28, 488, 161, 37}, QStringLiteral("Salva l'Output"), {}},
+        {"cmdClearResults", {220, 488, 161, 37}, QStringLiteral("Cancella Risultati"), {}},
+        {"cmdReturn", {403, 488, 174, 37}, QStringLiteral("Ritorna al foglio di lavoro"), {}},
+        {"cmdExit", {603, 488, 161, 37}, QStringLiteral("Esci"), {}},
     };
     for (const Control& c : controls) {
         auto* widget = window->findChild<QWidget*>(QLatin1String(c.name));
         QVERIFY2(widget, c.name);
         QCOMPARE(widget->geometry(), c.geometry);
-        QVERIFY(!widget->accessibleName().isEmpty());
+        QCOMPARE(widget->accessibleName(), c.heard.isEmpty() ? c.caption : c.heard);
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             // Each caption whole, in bold at its full 13 pixels.
             QCOMPARE(button->text(), c.caption);
@@ -267,7 +270,15 @@ void TestResultsWindow::targetSemantics()
         target.AppendLine(line.toStdString());
     QCOMPARE(window->memoResults->toPlainText(), after);
     QVERIFY(!target.IsEmpty());
-    QVERIFY(window->memoResults->textCursor().atEnd());
+    // The caret waits at the start of the lines just appended (one report),
+    // where a screen reader moving to the text starts reading.
+    const qsizetype appended = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).size();
+    QCOMPARE(window->memoResults->textCursor().position(), after.size() - appended);
+    QVERIFY(!window->memoResults->textCursor().hasSelection());
+    // The next report, appended by a later handler, has the caret at its start.
+    QCoreApplication::processEvents();
+    target.AppendLine("next");
+    QCOMPARE(window->memoResults->textCursor().position(), after.size());
 }
 
 void TestResultsWindow::save_data()

@@ -70,7 +70,7 @@ QStringList Report(const std::vector<std::string>& note, const std::array<Report
                    const DiscrepancyResult& result, char sep)
 {
     StringReportTarget target;
-    AppendResultsReport(target, kTitle, kNoteCaption, note, entries, result, sep);
+    AppendResultsReport(target, {kTitle, kNoteCaption, note, entries, result, sep});
     return Lines(target.Text());
 }
 
@@ -149,13 +149,13 @@ void TestReport::exampleReport()
     };
 
     StringReportTarget target;
-    AppendResultsReport(target, kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
-                        separator);
+    AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
+                        separator});
     QCOMPARE(Lines(target.Text()), expected);
 
     // A second report starts with the separator line, then repeats the layout.
-    AppendResultsReport(target, kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
-                        separator);
+    AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
+                        separator});
     QCOMPARE(Lines(target.Text()), expected + QStringList{kSeparatorLine} + expected);
 }
 
@@ -183,12 +183,12 @@ void TestReport::separatorLine()
     QFETCH(bool, separator);
 
     StringReportTarget fresh;
-    AppendResultsReport(fresh, kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.');
+    AppendResultsReport(fresh, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
     const std::string report = fresh.Text();
 
     StringReportTarget target(before.toStdString());
     QCOMPARE(target.IsEmpty(), before.isEmpty());
-    AppendResultsReport(target, kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.');
+    AppendResultsReport(target, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
 
     const std::string separatorLine = separator ? kSeparatorLine.toStdString() + "\r\n" : "";
     QCOMPARE(QString::fromStdString(target.Text()),

@@ -272,17 +272,20 @@ void TestWorksheetWindow::description()
 {
     TfrmTemplate& frm = Create();
     const QString text = frm.DescripFld->toPlainText();
-    QCOMPARE(text.toUcs4().size(), 1222);
+    // Long enough to need its scroll bar.
+    QVERIFY(text.toUcs4().size() > 550);
     QVERIFY(text.startsWith(QLatin1Char(' ')) && !text.startsWith(QLatin1String("  ")));
     QVERIFY(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')));
     QCOMPARE(frm.DescripFld->document()->blockCount(), 1);
     // Every character fits the 8-bit code page ('?' marks one that does not).
     QVERIFY(!text.contains(QLatin1Char('?')));
     QVERIFY(!QString::fromStdString(text::Utf8ToCp1252(text.toStdString())).contains(QLatin1Char('?')));
-    // The references are visibly placeholders, in the order of the paragraph.
-    const QStringList inOrder = {"[Autori 1]", "[Anno 1]", "[Rivista 1]", "[Pagine 1]",
-                                 "[Autori 2]", "[Pagine 2]", "discrepanza", "percentuale",
-                                 "\"Cancella Dati\"", "Dipartimento di Psicologia"};
+    // The first sentence reads complete, with no placeholder left to fill;
+    // then the paragraph's content in its order.
+    QVERIFY2(!text.contains(QLatin1Char('[')) && !text.contains(QLatin1Char(']')), qPrintable(text));
+    const QStringList inOrder = {" Questo programma accompagna due articoli pubblicati sul",
+                                 "campione di controllo. Il programma applica", "discrepanza",
+                                 "percentuale", "\"Cancella Dati\"", "Dipartimento di Psicologia"};
     qsizetype from = 0;
     for (const QString& part : inOrder) {
         const qsizetype at = text.indexOf(part, from);

@@ -1,0 +1,246 @@
+#include "batch/options.h"
+
+#include <charconv>
+
+#include "text/code_page.h"
+#include "text/number_format.h"
+
+namespace batch {
+namespace {
+
+constexpr std::string_view Usage =
+    "Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
+    "                     [--output-decimal M] [FILE]\n"
+    "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
+    "Runs the discrepancy test on every case of FILE, or of standard input when\n"
+    "FILE is absent or '-'.\n"
+    "\n"
+    "Input: one case per line, eight figures in the worksheet's order: control\n"
+    "mean X, control SD X, control mean Y, control SD Y, correlation, sample size,\n"
+    "patient's score X, patient's score Y. Fields are separated by commas,\n"
+    "semicolons or tabs (the first of them in the first line decides) and may be\n"
+    "quoted with double quotes: a spreadsheet's CSV as saved under English or\n"
+    "Italian settings. A first line is a header when none of its fields is a\n"
+    "number and one holds a letter. Lines end with LF, CR LF or CR alone. Empty\n"
+    "lines, and lines of nothing but separators and blanks (empty sheet rows),\n"
+    "are skipped; empty fields after the last column are ignored. Each line is\n"
+    "read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file that\n"
+    "starts with a UTF-16 byte-order mark is read as UTF-16. A spreadsheet's own\n"
+    "file (.xlsx, .ods, .xls) is refused: save the sheet as CSV first.\n"
+    "\n"
+    "Decimal mark: a figure may be written with the point or the comma (45.3 or\n"
+    "45,3; in a comma-separated file the comma only inside quotes, \"45,3\"). The\n"
+    "first figure that shows one fixes it for the whole file, and a later figure\n"
+    "with the other mark, or with both (1.250,5), is refused with a warning that\n"
+    "says which mark the file uses: a thousands separator is never guessed, so\n"
+    "\"1.250\" in a comma file is refused, not read as 1.25.\n"
+    "\n"
+    "Output: CSV with the header\n"
+    "  line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n"
+    "where line is the input line, numbers are in their shortest exact form and a\n"
+    "refused case has no numbers but the worksheet's warning, or a warning that a\n"
+    "result would not be a finite number (figures too large, SDs too small). When\n"
+    "the input is written the Italian way (semicolons between the fields, or\n"
+    "decimal commas, as seen by its first case), the CSV is too: semicolons and\n"
+    "decimal commas (2,125; 1,5e-05), which Calc and Excel under Italian settings\n"
+    "and R's read.csv2 read as numbers; otherwise commas and points, for R's\n"
+    "read.csv, Python and English settings. The CSV and the messages are UTF-8.\n"
+    "\n"
+    "  --report     write the results window's reports instead (Windows-1252,\n"
+    "               CR LF, the decimal separator of the regional settings), one\n"
+    "               block per case in input order: a refused case's block names\n"
+    "               its line and gives the warning, which also goes to standard\n"
+    "               error with the line number\n"
+    "  --decimal M  the input's decimal mark from the start, '.' or ',': for a file\n"
+    "               whose first figures are whole numbers, or to be strict\n"
+    "  --output-decimal M\n"
+    "               the CSV's convention whatever the input's: ',' for semicolons\n"
+    "               and decimal commas, '.' for commas and points; not with\n"
+    "               --report\n"
+    "  --id-column C\n"
+    "               column C (1 to 9) holds the case's identifier, the eight\n"
+    "               figures are the other columns in order; the CSV copies it\n"
+    "               after line, named by the header's field (or id); --report\n"
+    "               shows it as the note\n"
+    "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
+    "               task alone lies from the controls, with interval estimates\n"
+    "               (below); not with --report\n"
+    "  --level L    the confidence level of those intervals, a number with a point\n"
+    "               strictly between 0 and 1 (default 0.95); only with --estimates\n"
+    "  --jobs N     evaluate the cases on N threads (default: one per processor);\n"
+    "               the output is the same for every N\n"
+    "  --help       show this text\n"
+    "An option's value may also follow an equals sign: --decimal=,\n"
+    "\n"
+    "From Calc under Italian settings: save the sheet as \"Testo CSV\" (any field\n"
+    "separator, UTF-8 or Windows-1252; a column shown with thousands separators\n"
+    "is saved with them unless \"Save cell content as shown\" is unticked), run\n"
+    "  nalf_it-batch casi.csv > risultati.csv\n"
+    "and open risultati.csv in Calc with the Italian defaults (separator ';').\n"
+"\n"
+    "The estimates' columns for task X (the y_ ones: the same for task Y), with n\n"
+    "the sample size, r the correlation and intervals at the level L:\n"
+    "  x_z_cc                 effect size: (score - control mean) / control SD\n"
+    "  x_z_cc_lower           lower limit of the interval estimate of x_z_cc\n"
+    "  x_z_cc_upper           upper limit of the interval estimate of x_z_cc\n"
+    "  x_t                    modified t: x_z_cc / sqrt((n + 1) / n), n - 1 df\n"
+    "  x_p_one_tailed         p of x_t in the direction of the case's deviation\n"
+    "  x_p_two_tailed         two-tailed p of x_t, twice x_p_one_tailed\n"
+    "  x_percent_below        percentage of controls below the case: 100 P(T <= x_t)\n"
+    "  x_percent_below_lower  lower limit of the percentage's interval estimate\n"
+    "  x_percent_below_upper  upper limit of the percentage's interval estimate\n"
+    "  z_dcc                  effect size of X - Y: (x_z_cc - y_z_cc) / sqrt(2 - 2r)\n"
+    "The intervals come from the noncentral t distribution with n - 1 df; the\n"
+    "percentage's limits are those of z_cc through the normal distribution. The\n"
+    "estimates are written as the other numbers are, and are accurate to about\n"
+    "1e-12 relative.\n"
+    "A refused case has them all empty too. A limit that cannot be computed (its\n"
+    "noncentrality, near |z| sqrt(n), past about 65,000: |z| over 65 at n =\n"
+    "999,999) is left empty, and the case's other columns are still written.\n"
+    "\n"
+    "When standard error is a terminal and the input and output are not, a run\n"
+    "that lasts more than two seconds shows its progress on standard error: cases\n"
+    "done, of about how many (estimated from the bytes read, when FILE or the\n"
+    "redirected standard input is a regular file), cases per second, time left.\n"
+    "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
+    "\n"
+    "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
+    "2 for a usage error, an unreadable input or a spreadsheet file.\n";
+
+// A text from the command line, quoted, as UTF-8 like every message.
+std::string Quoted(std::string_view text)
+{
+    std::string buffer;
+    return "'" + std::string(text::AsUtf8(text, buffer)) + "'";
+}
+
+// The value of a whole-number option: from 1 to `most`; `what` names it in
+// the message (e.g. "a whole number").
+template <typename Whole>
+std::string ParseWhole(std::string_view option, std::string_view text, Whole most, const char* what,
+                       Whole& result)
+{
+    Whole value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
+        return "invalid " + std::string(option) + " value " + Quoted(text) + ": " + what + " from 1 to "
+               + text::FormatInteger(most) + " (see --help)";
+    result = value;
+    return {};
+}
+
+// The value of --level: a number with a point strictly between 0 and 1,
+// read whatever the locale.
+std::string ParseLevel(std::string_view text, Options& options)
+{
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0 && value < 1))
+        return "invalid --level value " + Quoted(text)
+               + ": a number with a point strictly between 0 and 1, such as 0.95 (see --help)";
+    options.level = value;
+    options.levelGiven = true;
+    return {};
+}
+
+// The value of --decimal and --output-decimal: a point or a comma.
+std::string ParseMark(std::string_view option, std::string_view text, char& mark)
+{
+    if (text != "." && text != ",")
+        return "invalid " + std::string(option) + " value " + Quoted(text)
+               + ": '.' (a point) or ',' (a comma) (see --help)";
+    mark = text.front();
+    return {};
+}
+
+// Usage errors that lie in how options go together.
+std::string CheckCombination(const Options& options)
+{
+    if (options.estimates && options.report)
+        return "option '--estimates' goes with the CSV, not with '--report' (see --help)";
+    // A level without the estimates would be ignored without a word.
+    if (options.levelGiven && !options.estimates)
+        return "option '--level' needs '--estimates' (see --help)";
+    if (options.outputDecimal != '\0' && options.report)
+        return "option '--output-decimal' goes with the CSV, not with '--report' (see --help)";
+    return {};
+}
+
+// An option that takes a value, written "--name VALUE" or "--name=VALUE".
+struct ValueOption {
+    std::string_view name;  // with its dashes
+    std::string (*parse)(std::string_view value, Options& options);
+};
+
+const ValueOption ValueOptions[] = {
+    {"--jobs",
+     [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "a whole number", o.jobs); }},
+    {"--level", ParseLevel},
+    {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
+    {"--output-decimal",
+     [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
+    {"--id-column",
+     [](std::string_view v, Options& o) {
+         return ParseWhole("--id-column", v, MaxIdColumn, "a column number", o.idColumn);
+     }},
+};
+
+// When args[i] is one of the value options, reads its value (moving i past
+// a separate one) and sets `error` to the usage error, if any; false when it
+// is none of them.
+bool TakeValueOption(const std::vector<std::string_view>& args, std::size_t& i, Options& options,
+                     std::string& error)
+{
+    const std::string_view arg = args[i];
+    for (const ValueOption& option : ValueOptions) {
+        if (arg == option.name) {
+            if (i + 1 == args.size())
+                error = "option '" + std::string(option.name) + "' needs a value (see --help)";
+            else
+                error = option.parse(args[++i], options);
+            return true;
+        }
+        if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name
+            && arg[option.name.size()] == '=') {
+            error = option.parse(arg.substr(option.name.size() + 1), options);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::string ParseOptions(const std::vector<std::string_view>& args, Options& options)
+{
+    bool haveFile = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        std::string error;
+        if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
+            if (haveFile)
+                return "unexpected argument " + Quoted(arg) + ": one FILE at most (see --help)";
+            options.file = arg;
+            haveFile = true;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--report") {
+            options.report = true;
+        } else if (arg == "--estimates") {
+            options.estimates = true;
+        } else if (TakeValueOption(args, i, options, error)) {
+            if (!error.empty())
+                return error;
+        } else {
+            return "unknown option " + Quoted(arg) + " (see --help)";
+        }
+    }
+    return options.help ? std::string() : CheckCombination(options);
+}
+
+std::string_view UsageText() { return Usage; }
+
+} // namespace batch
