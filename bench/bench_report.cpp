@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch/batch_output.h"
+#include "support/string_report_target.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
 #include "rules/report.h"

@@ -7,7 +7,7 @@
 
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
 #include "stats/extended_precision.h"
 #include "stats/student_t.h"
 

@@ -74,6 +74,16 @@ if(WIN32 AND _nalf_qt_type STREQUAL "STATIC_LIBRARY")
     OUTPUT_VARIABLE NALF_QT_DEBIAN_VERSION ERROR_QUIET)
   configure_file(${_nalf_pkg}/windows/RELINKING.txt.in ${_nalf_gen}/RELINKING.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${_nalf_gen}/RELINKING.txt DESTINATION .)
+  # Qt's own dialogs (Save As, its completer, printing) in Italian: the
+  # translation of the same Qt version, from Debian's qt6-translations-l10n,
+  # beside the program in translations/, where the program looks for it.
+  set(NALF_QTBASE_IT_QM /usr/share/qt6/translations/qtbase_it.qm CACHE FILEPATH
+    "Qt's Italian translation (qtbase_it.qm) for the Windows packages")
+  if(NOT EXISTS ${NALF_QTBASE_IT_QM})
+    message(FATAL_ERROR "${NALF_QTBASE_IT_QM} is missing (package qt6-translations-l10n): "
+      "the Windows packages carry it so that Qt's dialogs speak Italian")
+  endif()
+  install(FILES ${NALF_QTBASE_IT_QM} DESTINATION ${CMAKE_INSTALL_BINDIR}/translations)
 endif()
 
 if(UNIX AND NOT APPLE)

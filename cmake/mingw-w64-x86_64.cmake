@@ -2,7 +2,7 @@
 # g++-mingw-w64-x86-64-posix), as scripts/windows.sh uses it:
 #   cmake --preset windows-batch      (or windows, windows-installer with Qt)
 # which is
-#   cmake -S . -B build-windows -G Ninja -DNALF_QT=OFF \
+#   cmake -S . -B build-windows -G Ninja -DNALF_WINDOWS=OFF \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 # The posix thread model, because the batch command uses std::thread. The
 # executables link the C++ and thread runtimes statically, so they run

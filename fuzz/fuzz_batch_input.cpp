@@ -36,7 +36,7 @@
 #include "support/batch_cases.h"
 #include "support/recording_ui.h"
 #include "rules/entry_captions.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
 #include "text/code_page.h"
 #include "text/utf8.h"
 
@@ -270,7 +270,7 @@ bool HasComma(const std::vector<std::string>& fields)
 void VerifyOutcome(const std::string& input, const InputCase& c)
 {
     static RecordingUi ui;
-    platform::Install(&ui);
+    ui::Install(&ui);
     ui.Clear();
     std::array<double, 8> expected{};
     const bool accepts = ComputeAccepts(c.fields, expected);

@@ -32,7 +32,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
 #include "support/recording_ui.h"
 #include "rules/data_file.h"
 
@@ -279,7 +279,7 @@ void VerifyEncode(std::string_view bytes, const std::string& input)
 void FuzzDataFile(const std::uint8_t* data, std::size_t size)
 {
     static RecordingUi ui; // swallows the warnings of refused entries
-    platform::Install(&ui); // the replay test runs several targets in one process
+    ui::Install(&ui); // the replay test runs several targets in one process
     ui.Clear();
     const std::string input(reinterpret_cast<const char*>(data), size);
     VerifyDecode(input, 6, input);

@@ -22,7 +22,7 @@
 
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
 #include "support/recording_ui.h"
 
 namespace {
@@ -114,7 +114,7 @@ void VerifyCheck(RecordingUi& ui, const std::string& input, double value, bool e
 void FuzzParseEntry(const std::uint8_t* data, std::size_t size)
 {
     static RecordingUi ui;
-    platform::Install(&ui); // the replay test runs several targets in one process
+    ui::Install(&ui); // the replay test runs several targets in one process
     const std::string text(reinterpret_cast<const char*>(data), size);
     const Grammar g = ReadGrammar(text);
 

@@ -21,7 +21,16 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
-((${#targets[@]})) || targets=($(ls fuzz/corpus))
+if ((${#targets[@]} == 0)); then
+  for corpus in fuzz/corpus/*/; do
+    corpus=${corpus%/}
+    targets+=("${corpus##*/}")
+  done
+fi
+
+# Each target's scratch folder goes, however the script ends.
+scratch=""
+trap '[ -z "$scratch" ] || rm -rf -- "$scratch"' EXIT
 
 if [ ! -f "$dir/build.ninja" ]; then
   cmake --preset fuzz -B "$dir" >/dev/null
@@ -52,7 +61,8 @@ for target in "${targets[@]}"; do
     grep -E 'property broken|ERROR: |SUMMARY|artifact_prefix|Test unit written' "$log" | head -20 || true
     failed=$((failed + 1))
   fi
-  rm -rf "$scratch"
+  rm -rf -- "$scratch"
+  scratch=""
 done
 echo "fuzz: $passed passed, $failed failed"
 ((failed == 0))

@@ -9,16 +9,17 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --package
 dir=${NALF_RELEASE_DIR:-build-release}
 
-if [ ! -f "$dir/build.ninja" ]; then
-  # Debian's hardening flags (stack protector, fortified calls, read-only
-  # relocations, immediate binding), none of which touches floating-point
-  # evaluation; -O2 as in the tested build (RelWithDebInfo). The packages
-  # get the binaries stripped.
-  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-  LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-    cmake --preset release -B "$dir" >/dev/null
-fi
+# Debian's hardening flags (stack protector, fortified calls, read-only
+# relocations, immediate binding), none of which touches floating-point
+# evaluation; -O2 as in the tested build (RelWithDebInfo). The packages get
+# the binaries stripped. Given as cache settings on every configure, so an
+# existing build folder gets them too (CXXFLAGS and LDFLAGS in the
+# environment count only when the folder is first configured).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+cmake --preset release -B "$dir" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_SHARED_LINKER_FLAGS="$ldflags" >/dev/null
 # Ninja says "no work to do" even when quiet.
 cmake --build "$dir" -- --quiet | { grep -vx 'ninja: no work to do\.' || true; }
 

@@ -9,6 +9,8 @@
 #                                    nothing (scripts/package.sh has its own build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/install.sh
+. scripts/lib/install.sh
 
 mode=run
 case "${1:-}" in
@@ -37,7 +39,7 @@ test_packages=(
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests
   locales                                       # an Italian locale for the comma tests
   libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
-  clang libclang-rt-14-dev                      # fuzz targets (libFuzzer runtime)
+  clang libclang-rt-dev                         # fuzz targets (libFuzzer runtime of the default clang)
   lintian desktop-file-utils appstream          # package checks
   g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils unzip imagemagick  # the Windows build and packages under Wine
 )
@@ -48,18 +50,10 @@ case "$mode" in
   test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
 esac
 
+nalf_install "${packages[@]}"
+
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 
 # The tests run a second time under an Italian locale (comma separator). It is
 # listed in /etc/locale.gen, so that a later locale-gen keeps it.

@@ -46,7 +46,7 @@ version=$(sed -n 's/^project(NALF_it VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 # shellcheck source=lib/install.sh
 . scripts/lib/install.sh
-nalf_install g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin icoutils
+nalf_install g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin icoutils qt6-translations-l10n
 with_qt=1
 [ "${NALF_SKIP_WINDOWS_QT:-0}" = 1 ] && with_qt=0
 if ((with_qt)); then

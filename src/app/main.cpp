@@ -10,13 +10,13 @@ int main(int argc, char** argv)
     platform::Application app(argc, argv);
     app.Identify(QStringLiteral(NALF_APP_ID), QStringLiteral(":/icon"));
     platform::QtUserInterface ui;
-    platform::Install(&ui);
+    ui::Install(&ui);
     SetProgramStrings();
     CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
     // Closing the worksheet, the only visible window then, ends the loop.
     frmTemplate->show();
     app.exec();
     DestroyProgramWindows();
-    platform::Install(nullptr);
+    ui::Install(nullptr);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 #include "results/results_window.h"
 #include "rules/program_strings.h"
 #include "rules/report.h"
@@ -35,9 +35,9 @@ void ReturnToWorksheet()
 void CreateProgramWindows(std::function<std::string()> dataFilePath)
 {
     frmTemplate = new TfrmTemplate(std::move(dataFilePath));
-    platform::RunReportingErrors([] { frmTemplate->FormCreate(); });
+    ui::RunReportingErrors([] { frmTemplate->FormCreate(); });
     frmTemplateResults = new TfrmTemplateResults;
-    platform::RunReportingErrors([] { frmTemplateResults->FormCreate(); });
+    ui::RunReportingErrors([] { frmTemplateResults->FormCreate(); });
 
     QObject::connect(frmTemplate, &TfrmTemplate::reportReady, frmTemplateResults, &ShowReport);
     QObject::connect(frmTemplateResults, &TfrmTemplateResults::returnRequested, frmTemplate,

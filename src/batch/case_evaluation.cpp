@@ -60,7 +60,7 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
             outcome.warning = "Errore di input\r(  " + captions[i] + "  " + entry + "  )\r" + refusal_;
             return false;
         }
-        const EntryReading reading = ReadEntryValue(static_cast<int>(i) + 1, pointText_, outcome.inputs);
+        const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, pointText_, outcome.inputs);
         if (reading.problem != EntryProblem::None) {
             outcome.warning = EntryReadingWarning(reading, entry, captions[i], separator_);
             return false;

@@ -1,8 +1,9 @@
 #pragma once
 // One batch case through the compute command's rules: the identifier column
 // set aside, the figures' decimal mark checked against the file's
-// (batch/decimal_mark.h), entries 1 to 8 read by ParseEntry under their
-// captions, the range checks of entries 2, 4, 5 and 6,
+// (batch/decimal_mark.h), entries 1 to 8 read as ParseEntry reads them
+// (ReadEntryWithoutDialog) under their captions, the range checks of entries
+// 2, 4, 5 and 6,
 // and the first bad entry refuses the case with the warning the worksheet
 // would show. No six-character limit applies, so figures can be far larger or
 // smaller than the worksheet can hold; a case whose results are then not all
@@ -29,8 +30,9 @@ struct CaseOutcome {
 };
 
 // Reads the cases of one input, in input order, with the warnings' numbers in
-// decimalSeparator. It calls the pure entry rules and shows nothing; it
-// keeps the input's decimal mark, so one thread reads a whole input with it.
+// decimalSeparator. It uses only the rules, which show nothing (the batch
+// command links no dialog code); it keeps the input's decimal mark, so one
+// thread reads a whole input with it.
 class CaseEvaluator final {
 public:
     // decimalMark: '.' or ',' fixes the input's mark, '\0' leaves it to the

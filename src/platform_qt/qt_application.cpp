@@ -8,7 +8,7 @@
 #include <QTranslator>
 
 #include "platform_qt/qt_readable_style.h"
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
 namespace platform {
 
@@ -66,7 +66,7 @@ bool LoadItalianQtTranslation()
 bool Application::notify(QObject* receiver, QEvent* event)
 {
     bool handled = false;
-    RunReportingErrors([&] { handled = QApplication::notify(receiver, event); });
+    ui::RunReportingErrors([&] { handled = QApplication::notify(receiver, event); });
     return handled;
 }
 

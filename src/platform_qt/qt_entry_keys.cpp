@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform_qt/qt_accessibility.h"
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 #include "text/code_page.h"
 
 namespace platform {
@@ -137,7 +137,7 @@ void EmulateWindowsEntryKeys(QLineEdit* entry, EntryKeyHandlers handlers)
     entry->setAcceptDrops(false);
     entry->setAttribute(Qt::WA_InputMethodEnabled, false);
     RouteAccessibleText(entry, [entry, handlers](const QString& text) {
-        RunReportingErrors([&] { TypeOfferedText(entry, handlers, text); });
+        ui::RunReportingErrors([&] { TypeOfferedText(entry, handlers, text); });
     });
     new EntryKeys(entry, std::move(handlers));
 }

@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
 namespace platform {
 
@@ -13,7 +13,7 @@ template <typename Sender, typename Signal, typename Window>
 void ConnectHandler(Sender* sender, Signal signal, Window* window, void (Window::*handler)())
 {
     QObject::connect(sender, signal, window, [window, handler] {
-        RunReportingErrors([window, handler] { (window->*handler)(); });
+        ui::RunReportingErrors([window, handler] { (window->*handler)(); });
     });
 }
 

@@ -35,17 +35,17 @@ QPushButton* AddButton(QMessageBox& box, QMessageBox::StandardButton which)
 
 } // namespace
 
-DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, DialogType type,
-                                                DialogButtons buttons)
+ui::DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, ui::DialogType type,
+                                                    ui::DialogButtons buttons)
 {
     QMessageBox box;
     MakeModalFrame(&box, false);
     box.setTextFormat(Qt::PlainText);
     box.setText(DialogText(text));
-    const bool warning = type == DialogType::Warning;
+    const bool warning = type == ui::DialogType::Warning;
     box.setWindowTitle(warning ? QStringLiteral("Warning") : QStringLiteral("Confirm"));
     box.setIcon(warning ? QMessageBox::Warning : QMessageBox::Question);
-    if (buttons == DialogButtons::Ok) {
+    if (buttons == ui::DialogButtons::Ok) {
         QPushButton* ok = AddButton(box, QMessageBox::Ok);
         box.setDefaultButton(ok);
         box.setEscapeButton(ok);
@@ -57,9 +57,9 @@ DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, DialogT
     }
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Yes: return DialogButton::Yes;
-    case QMessageBox::No: return DialogButton::No;
-    default: return DialogButton::Ok;
+    case QMessageBox::Yes: return ui::DialogButton::Yes;
+    case QMessageBox::No: return ui::DialogButton::No;
+    default: return ui::DialogButton::Ok;
     }
 }
 

@@ -2,14 +2,14 @@
 // The desktop services on Qt: QMessageBox, QApplication::beep, the system
 // locale's decimal point and QCoreApplication::exit.
 
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
 namespace platform {
 
-class QtUserInterface final : public UserInterface {
+class QtUserInterface final : public ui::UserInterface {
 public:
-    DialogButton ShowMessageDialog(const std::string& text, DialogType type,
-                                   DialogButtons buttons) override;
+    ui::DialogButton ShowMessageDialog(const std::string& text, ui::DialogType type,
+                                       ui::DialogButtons buttons) override;
     void Beep() override;
     char DecimalSeparator() override;
     void ShowErrorBox(const std::string& message) override;

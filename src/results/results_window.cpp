@@ -23,6 +23,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "dialogs/exit_confirmation.h"
 #include "rules/program_strings.h"
 #include "platform_qt/qt_controls.h"
 #include "platform_qt/qt_file_icons.h"
@@ -33,7 +34,7 @@
 #include "platform_qt/qt_printer.h"
 #include "platform_qt/qt_save_dialog.h"
 #include "platform_qt/qt_text_filter.h"
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
 // The text area as the report builder sees it. Inside Qt a line break
 // separates two blocks, so the text "a\r\n" is the blocks "a" and "": the last
@@ -315,7 +316,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
 void TfrmTemplateResults::memoResultsChange(int position, int added)
 {
     if (added > 0 && platform::RemoveCharactersOutsideCp1252(memoResults->document(), position, added) > 0)
-        platform::Beep();
+        ui::Beep();
 }
 
 void TfrmTemplateResults::cmdClearResultsClick() { memoResults->clear(); }
@@ -341,8 +342,8 @@ void TfrmTemplateResults::mnuPrintSelectionClick()
 {
     const QTextCursor cursor = memoResults->textCursor();
     if (!cursor.hasSelection()) {
-        platform::ShowMessageDialog("You have not selected any text.", platform::DialogType::Warning,
-                                    platform::DialogButtons::Ok);
+        ui::ShowMessageDialog("You have not selected any text.", ui::DialogType::Warning,
+                              ui::DialogButtons::Ok);
         return;
     }
     PrintWithMemoFont(WithLineFeeds(cursor.selectedText()));

@@ -9,20 +9,21 @@ namespace {
 struct EntryRule {
     double WorksheetInputs::*field;
     EntryProblem (*problem)(double value);  // the range check; nullptr: any number will do
-    bool (*check)(const std::string& caption, double value);  // the same, showing its warning
 };
 
 // Entry k at index k - 1.
 constexpr std::array<EntryRule, 8> EntryRules = {{
-    {&WorksheetInputs::controlMeanX, nullptr, nullptr},
-    {&WorksheetInputs::controlSdX, &StdDevProblem, &CheckStdDev},
-    {&WorksheetInputs::controlMeanY, nullptr, nullptr},
-    {&WorksheetInputs::controlSdY, &StdDevProblem, &CheckStdDev},
-    {&WorksheetInputs::correlation, &CorrelationProblem, &CheckCorrelation},
-    {&WorksheetInputs::sampleSize, &SampleSizeProblem, &CheckSampleSize},
-    {&WorksheetInputs::patientScoreX, nullptr, nullptr},
-    {&WorksheetInputs::patientScoreY, nullptr, nullptr},
+    {&WorksheetInputs::controlMeanX, nullptr},
+    {&WorksheetInputs::controlSdX, &StdDevProblem},
+    {&WorksheetInputs::controlMeanY, nullptr},
+    {&WorksheetInputs::controlSdY, &StdDevProblem},
+    {&WorksheetInputs::correlation, &CorrelationProblem},
+    {&WorksheetInputs::sampleSize, &SampleSizeProblem},
+    {&WorksheetInputs::patientScoreX, nullptr},
+    {&WorksheetInputs::patientScoreY, nullptr},
 }};
+
+const EntryRule& RuleOf(int k) { return EntryRules.at(static_cast<std::size_t>(k - 1)); }
 
 } // namespace
 
@@ -35,15 +36,22 @@ bool EntryIsProcessed(int k, int visibleCount)
     return visibleCount >= k;
 }
 
-EntryReading ReadEntryValue(int k, const std::string& text, WorksheetInputs& inputs)
+EntryProblem EntryRangeProblem(int k, double value)
 {
-    const EntryRule& rule = EntryRules.at(static_cast<std::size_t>(k - 1));
+    const EntryRule& rule = RuleOf(k);
+    return rule.problem ? rule.problem(value) : EntryProblem::None;
+}
+
+void StoreEntryValue(int k, double value, WorksheetInputs& inputs) { inputs.*RuleOf(k).field = value; }
+
+EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInputs& inputs)
+{
     const ParsedEntry parsed = ParseEntryText(text);
     EntryReading reading{parsed.problem, parsed.value};
-    if (reading.problem == EntryProblem::None && rule.problem)
-        reading.problem = rule.problem(parsed.value);
     if (reading.problem == EntryProblem::None)
-        inputs.*rule.field = parsed.value;
+        reading.problem = EntryRangeProblem(k, parsed.value);
+    if (reading.problem == EntryProblem::None)
+        StoreEntryValue(k, parsed.value, inputs);
     return reading;
 }
 
@@ -54,16 +62,4 @@ std::string EntryReadingWarning(const EntryReading& reading, const std::string& 
                                || reading.problem == EntryProblem::NotNumeric;
     return EntryWarning(reading.problem, caption,
                         parserProblem ? text : CheckedValueText(reading.value, decimalSeparator));
-}
-
-bool ReadEntry(int k, const std::string& text, const std::string& caption, WorksheetInputs& inputs)
-{
-    const EntryRule& rule = EntryRules.at(static_cast<std::size_t>(k - 1));
-    const double value = ParseEntry(text, caption);
-    if (EntryErrorFlag)
-        return false;
-    if (rule.check && !rule.check(caption, value))
-        return false;
-    inputs.*rule.field = value;
-    return true;
 }

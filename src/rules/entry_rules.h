@@ -1,7 +1,9 @@
 #pragma once
 // How the compute command reads entry k (1 to 8): the parser, then the
-// entry's range check. Shared by the worksheet's "Calcola" and the batch
-// command, so both refuse exactly the same texts with the same warnings.
+// entry's range check, as values; nothing is shown. The worksheet's
+// "Calcola" shows the warnings through src/dialogs/ (ReadEntryWithDialog);
+// the batch command writes them into its output. Both therefore refuse
+// exactly the same texts with the same warnings.
 
 #include <string>
 
@@ -12,19 +14,22 @@
 // size always, entry 8 only when all eight are shown, the others when shown.
 bool EntryIsProcessed(int k, int visibleCount);
 
-// Entry k's text parsed and checked (standard deviation for 2 and 4,
-// correlation for 5, sample size for 6); nothing is shown. On success the
+// Entry k's range check on a parsed value (standard deviation for 2 and 4,
+// correlation for 5, sample size for 6); None for the entries any number
+// will do.
+EntryProblem EntryRangeProblem(int k, double value);
+
+// Stores value in entry k's field of inputs.
+void StoreEntryValue(int k, double value, WorksheetInputs& inputs);
+
+// Entry k's text parsed and range-checked; nothing is shown. On success the
 // value is stored in its field of inputs.
 struct EntryReading {
     EntryProblem problem = EntryProblem::None;
     double value = 0;  // what the parser read (shown by a range check's warning)
 };
-EntryReading ReadEntryValue(int k, const std::string& text, WorksheetInputs& inputs);
+EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInputs& inputs);
 
 // The warning a refused reading of entry k shows (see EntryWarning).
 std::string EntryReadingWarning(const EntryReading& reading, const std::string& text,
                                 const std::string& caption, char decimalSeparator);
-
-// ReadEntryValue through ParseEntry and the named checks, which show their
-// own warning: false when the entry is refused.
-bool ReadEntry(int k, const std::string& text, const std::string& caption, WorksheetInputs& inputs);

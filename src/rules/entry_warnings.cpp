@@ -1,9 +1,6 @@
 #include "rules/entry_warnings.h"
 
-#include "platform/user_interface.h"
 #include "text/number_format.h"
-
-bool EntryErrorFlag = false;
 
 std::string EntryWarning(EntryProblem problem, const std::string& caption, const std::string& shown)
 {
@@ -31,45 +28,4 @@ std::string EntryWarning(EntryProblem problem, const std::string& caption, const
 std::string CheckedValueText(double value, char decimalSeparator)
 {
     return text::FormatFixed(value, 3, decimalSeparator, 3);
-}
-
-namespace {
-
-void Warn(const std::string& text)
-{
-    platform::ShowMessageDialog(text, platform::DialogType::Warning, platform::DialogButtons::Ok);
-}
-
-bool Accept(EntryProblem problem, const std::string& caption, double value)
-{
-    if (problem == EntryProblem::None)
-        return true;
-    Warn(EntryWarning(problem, caption, CheckedValueText(value, platform::DecimalSeparator())));
-    return false;
-}
-
-} // namespace
-
-double ParseEntry(const std::string& text, const std::string& caption)
-{
-    const ParsedEntry parsed = ParseEntryText(text);
-    EntryErrorFlag = parsed.problem != EntryProblem::None;
-    if (EntryErrorFlag)
-        Warn(EntryWarning(parsed.problem, caption, text));
-    return parsed.value;
-}
-
-bool CheckCorrelation(const std::string& caption, double value)
-{
-    return Accept(CorrelationProblem(value), caption, value);
-}
-
-bool CheckStdDev(const std::string& caption, double value)
-{
-    return Accept(StdDevProblem(value), caption, value);
-}
-
-bool CheckSampleSize(const std::string& caption, double value)
-{
-    return Accept(SampleSizeProblem(value), caption, value);
 }

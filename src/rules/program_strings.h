@@ -1,5 +1,5 @@
 #pragma once
-// The program-wide strings and the exit confirmation, shared by both windows.
+// The program-wide strings, shared by both windows.
 
 #include <string>
 
@@ -10,6 +10,3 @@ extern std::string DataFileName;
 
 // Sets ProgramTitle and DataFileName, in this order.
 void SetProgramStrings();
-
-// Asks "Uscita dal programma?"; Yes asks the application to terminate.
-void ConfirmExit();

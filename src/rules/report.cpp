@@ -4,16 +4,6 @@
 #include "text/characters.h"
 #include "text/number_format.h"
 
-void StringReportTarget::AppendLine(const std::string& line)
-{
-    // Text typed by the user may stop without a line break (or half-way
-    // through one): end that line before the report starts.
-    if (!text_.empty() && text_.back() != '\n')
-        text_ += text_.back() == '\r' ? "\n" : "\r\n";
-    text_ += line;
-    text_ += "\r\n";
-}
-
 std::string FormatInputLine(const std::string& caption, const std::string& entryText)
 {
     std::size_t begin = 0;

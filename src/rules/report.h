@@ -1,7 +1,8 @@
 #pragma once
 // The text report of one computation, appended line by line to the results
-// text. Qt-free: the results window adapts its text area to ReportTarget, and
-// tests use StringReportTarget.
+// text. Qt-free: the results window adapts its text area to ReportTarget, the
+// batch command its output stream, and tests a string
+// (tests/support/string_report_target.h).
 
 #include <array>
 #include <string>
@@ -18,18 +19,6 @@ public:
     // Appends one line and its CR LF. If the text's last line has no line
     // break yet, that line is ended first, so a line never glues onto it.
     virtual void AppendLine(const std::string& line) = 0;
-};
-
-// The results text as a plain string (UTF-8), with the text area's semantics.
-class StringReportTarget final : public ReportTarget {
-public:
-    explicit StringReportTarget(std::string text = {}) : text_(std::move(text)) {}
-    bool IsEmpty() const override { return text_.empty(); }
-    void AppendLine(const std::string& line) override;
-    const std::string& Text() const { return text_; }
-
-private:
-    std::string text_;
 };
 
 struct ReportEntry {

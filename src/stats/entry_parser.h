@@ -1,7 +1,8 @@
 #pragma once
 // Reading an entry text as a number, digit by digit, and the range checks of
 // the restricted entries. Pure: each routine returns the number or what is
-// wrong with it; rules/entry_warnings.h words and shows the warnings.
+// wrong with it; rules/entry_warnings.h words the warnings and src/dialogs/
+// shows them.
 
 #include <string>
 

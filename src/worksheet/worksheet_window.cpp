@@ -8,13 +8,16 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "dialogs/entry_dialogs.h"
+#include "dialogs/entry_key_dialogs.h"
+#include "dialogs/exit_confirmation.h"
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform_qt/qt_note_field.h"
 #include "platform_qt/qt_text_filter.h"
 #include "platform_qt/qt_window_decoration.h"
 #include "platform_qt/qt_window_placement.h"
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 #include "rules/data_file.h"
 #include "rules/description.h"
 #include "rules/entry_captions.h"
@@ -83,7 +86,7 @@ void TfrmTemplate::showEvent(QShowEvent* event)
         this,
         [this] {
             if (isVisible())
-                platform::RunReportingErrors([this] { FormShow(); });
+                ui::RunReportingErrors([this] { FormShow(); });
         },
         Qt::QueuedConnection);
 }
@@ -188,7 +191,7 @@ void TfrmTemplate::memoCommentsChange(int position, int added)
     limitingNote_ = true;
     const int removed = platform::RemoveCharactersOutsideCp1252(memoComments->document(), position, added);
     if (removed > 0)
-        platform::Beep();
+        ui::Beep();
     platform::LimitInsertion(memoComments, position, added - removed, NoteMaxLength);
     limitingNote_ = false;
 }
@@ -206,8 +209,8 @@ void TfrmTemplate::cmdComputeClick()
         if (!EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
             continue;
         const auto i = static_cast<std::size_t>(k - 1);
-        if (!ReadEntry(k, entries[i]->text().toStdString(), labels[i]->text().toStdString(),
-                       inputs)) {
+        if (!ReadEntryWithDialog(k, entries[i]->text().toStdString(),
+                                 labels[i]->text().toStdString(), inputs)) {
             FocusEntry(entries[i]);
             return;
         }
@@ -223,7 +226,7 @@ void TfrmTemplate::cmdComputeClick()
     for (std::size_t i = 0; i < report.entries.size(); ++i)
         report.entries[i] = {labels[i]->text().toStdString(), entries[i]->text().toStdString(),
                              !entries[i]->isHidden()};
-    report.decimalSeparator = platform::DecimalSeparator();
+    report.decimalSeparator = ui::DecimalSeparator();
     emit reportReady(report);
 }
 

@@ -17,6 +17,7 @@
 #include "rules/program_strings.h"
 #include "app/program_windows.h"
 #include "rules/report.h"
+#include "support/string_report_target.h"
 #include "results/results_window.h"
 #include "stats/discrepancy.h"
 #include "support/recording_ui.h"

@@ -160,11 +160,11 @@ void TestAppStartup::exitButton()
     QFETCH(bool, yes);
     ui_ = std::make_unique<RecordingUi>();
     StartUp();
-    ui_->answers.push_back(yes ? platform::DialogButton::Yes : platform::DialogButton::No);
+    ui_->answers.push_back(yes ? ui::DialogButton::Yes : ui::DialogButton::No);
     QTest::mouseClick(frmTemplate->ExitBtn, Qt::LeftButton);
     std::vector<RecordingUi::Event> expected{{RecordingUi::Kind::Message, "Uscita dal programma?",
-                                              platform::DialogType::Confirmation,
-                                              platform::DialogButtons::YesNo}};
+                                              ui::DialogType::Confirmation,
+                                              ui::DialogButtons::YesNo}};
     if (yes)
         expected.push_back({RecordingUi::Kind::Terminate, {}});
     QCOMPARE(ui_->log, expected);

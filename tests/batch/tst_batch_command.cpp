@@ -29,6 +29,7 @@
 #include "support/batch_cases.h"
 #include "support/batch_process.h"
 #include "rules/report.h"
+#include "support/string_report_target.h"
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
 #include "text/code_page.h"

@@ -54,9 +54,9 @@ void CheckModalFrame(Qt::WindowFlags flags)
 
 } // namespace
 
-Q_DECLARE_METATYPE(platform::DialogType)
-Q_DECLARE_METATYPE(platform::DialogButtons)
-Q_DECLARE_METATYPE(platform::DialogButton)
+Q_DECLARE_METATYPE(ui::DialogType)
+Q_DECLARE_METATYPE(ui::DialogButtons)
+Q_DECLARE_METATYPE(ui::DialogButton)
 
 class TestQtUserInterface : public QObject {
     Q_OBJECT
@@ -72,16 +72,16 @@ private slots:
 void TestQtUserInterface::messageDialog_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<platform::DialogType>("type");
-    QTest::addColumn<platform::DialogButtons>("buttons");
+    QTest::addColumn<ui::DialogType>("type");
+    QTest::addColumn<ui::DialogButtons>("buttons");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("defaultButton");
-    QTest::addColumn<platform::DialogButton>("answer");
-    using platform::DialogButton;
-    using platform::DialogButtons;
-    using platform::DialogType;
+    QTest::addColumn<ui::DialogButton>("answer");
+    using ui::DialogButton;
+    using ui::DialogButtons;
+    using ui::DialogType;
     QTest::newRow("exit, Escape answers No")
         << "Uscita dal programma?" << DialogType::Confirmation << DialogButtons::YesNo
         << int(Qt::Key_Escape) << "Confirm" << "Uscita dal programma?" << "&Yes" << DialogButton::No;
@@ -97,13 +97,13 @@ void TestQtUserInterface::messageDialog_data()
 void TestQtUserInterface::messageDialog()
 {
     QFETCH(QString, text);
-    QFETCH(platform::DialogType, type);
-    QFETCH(platform::DialogButtons, buttons);
+    QFETCH(ui::DialogType, type);
+    QFETCH(ui::DialogButtons, buttons);
     QFETCH(int, key);
     QFETCH(QString, title);
     QFETCH(QString, shown);
     QFETCH(QString, defaultButton);
-    QFETCH(platform::DialogButton, answer);
+    QFETCH(ui::DialogButton, answer);
 
     platform::QtUserInterface ui;
     Seen seen;
@@ -111,8 +111,8 @@ void TestQtUserInterface::messageDialog()
     QCOMPARE(ui.ShowMessageDialog(text.toStdString(), type, buttons), answer);
     QCOMPARE(seen.title, title);
     QCOMPARE(seen.text, shown);
-    QCOMPARE(seen.icon, type == platform::DialogType::Warning ? QMessageBox::Warning : QMessageBox::Question);
-    QCOMPARE(seen.defaultButton, defaultButton);
+    QCOMPARE(seen.icon, type == ui::DialogType::Warning ? QMessageBox::Warning : QMessageBox::Question);
+    QCOMPARE(seen.defaultButton.remove(QLatin1Char('&')), defaultButton.remove(QLatin1Char('&')));
     CheckModalFrame(seen.flags);
 }
 

@@ -96,8 +96,9 @@ private:
 
 void TestResultsWindow::init()
 {
-    // Short enough that waiting it out costs little (see ShowResults).
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(40);
+    // No double-click interval: a shown window takes presses at once, with no
+    // wait on the clock (doubleClickOnCalcolaPressesNothing sets its own).
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     ui = std::make_unique<RecordingUi>();
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
@@ -126,8 +127,6 @@ void TestResultsWindow::ShowResults()
     worksheet->hide();
     window->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    // The buttons take presses once a double click's interval has passed.
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 10);
 }
 
 void TestResultsWindow::AnswerSaveDialog(const QString& path)
@@ -496,7 +495,7 @@ void TestResultsWindow::printSelection()
     if (printed.isNull()) {
         QCOMPARE(ui->log, (std::vector<RecordingUi::Event>{
                               {RecordingUi::Kind::Message, "You have not selected any text.",
-                               platform::DialogType::Warning, platform::DialogButtons::Ok}}));
+                               ui::DialogType::Warning, ui::DialogButtons::Ok}}));
         QVERIFY(jobs.isEmpty());
     } else {
         QCOMPARE(ui->log, std::vector<RecordingUi::Event>{});
@@ -563,12 +562,12 @@ void TestResultsWindow::exitAsksConfirmation()
     QFETCH(bool, terminates);
 
     ShowResults();
-    ui->answers.push_back(terminates ? platform::DialogButton::Yes : platform::DialogButton::No);
+    ui->answers.push_back(terminates ? ui::DialogButton::Yes : ui::DialogButton::No);
     QTest::mouseClick(window->cmdExit, Qt::LeftButton);
 
     std::vector<RecordingUi::Event> expected{{RecordingUi::Kind::Message, "Uscita dal programma?",
-                                              platform::DialogType::Confirmation,
-                                              platform::DialogButtons::YesNo}};
+                                              ui::DialogType::Confirmation,
+                                              ui::DialogButtons::YesNo}};
     if (terminates)
         expected.push_back({RecordingUi::Kind::Terminate, {}});
     QCOMPARE(ui->log, expected);
@@ -576,10 +575,12 @@ void TestResultsWindow::exitAsksConfirmation()
 }
 
 // The second click of a double click on "Calcola" lands on "Salva l'Output",
-// which appears at the same place: it presses nothing.
+// which appears at the same place: it presses nothing. The interval is set,
+// never waited out: an hour refuses every click of the test, zero accepts.
 void TestResultsWindow::doubleClickOnCalcolaPressesNothing()
 {
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(300);
+    constexpr int hour = 60 * 60 * 1000;
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(hour);
     AnswerSaveDialog(QString());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -588,14 +589,12 @@ void TestResultsWindow::doubleClickOnCalcolaPressesNothing()
     QTest::mouseClick(window->cmdReturn, Qt::LeftButton);
     QVERIFY(proposed.isEmpty());
     QVERIFY(window->isVisible());
-
-    QTest::qWait(310);
-    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
-    QCOMPARE(proposed.size(), 1);
     // The keyboard is never held back.
-    window->hide();
-    window->show();
     QTest::keyClick(window->cmdSaveOutput, Qt::Key_Space);
+    QCOMPARE(proposed.size(), 1);
+
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
+    QTest::mouseClick(window->cmdSaveOutput, Qt::LeftButton);
     QCOMPARE(proposed.size(), 2);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/report.h"
+#include "support/string_report_target.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Every test runs a second time under the Italian locale (ctest's *_it
-// entries, with NALF_TEST_DECIMAL_COMMA set). Qt sets the C locale from the
+// The tests marked SEPARATOR run a second time under the Italian locale
+// (ctest's *_it entries, with NALF_TEST_DECIMAL_COMMA set). Qt sets the C locale from the
 // environment when the application object starts; this checks, right then,
 // that the run really has the comma, and stops it loudly when the locale is
 // missing instead of letting it pass as a second run under the point.

@@ -8,26 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "platform/user_interface.h"
+#include "ui/user_interface.h"
 
-class RecordingUi final : public platform::UserInterface {
+class RecordingUi final : public ui::UserInterface {
 public:
     enum class Kind { Message, Beep, ErrorBox, Terminate };
     struct Event {
         Kind kind;
         std::string text;
-        platform::DialogType type = platform::DialogType::Warning;
-        platform::DialogButtons buttons = platform::DialogButtons::Ok;
+        ui::DialogType type = ui::DialogType::Warning;
+        ui::DialogButtons buttons = ui::DialogButtons::Ok;
         bool operator==(const Event&) const = default;
     };
 
-    explicit RecordingUi(char separator = '.') : separator(separator) { platform::Install(this); }
-    ~RecordingUi() override { platform::Install(nullptr); }
+    explicit RecordingUi(char separator = '.') : separator(separator) { ui::Install(this); }
+    ~RecordingUi() override { ui::Install(nullptr); }
     RecordingUi(const RecordingUi&) = delete;
     RecordingUi& operator=(const RecordingUi&) = delete;
 
-    platform::DialogButton ShowMessageDialog(const std::string& text, platform::DialogType type,
-                                             platform::DialogButtons buttons) override
+    ui::DialogButton ShowMessageDialog(const std::string& text, ui::DialogType type,
+                                       ui::DialogButtons buttons) override
     {
         log.push_back({Kind::Message, text, type, buttons});
         if (!answers.empty()) {
@@ -35,8 +35,7 @@ public:
             answers.pop_front();
             return answer;
         }
-        return buttons == platform::DialogButtons::Ok ? platform::DialogButton::Ok
-                                                      : platform::DialogButton::Yes;
+        return buttons == ui::DialogButtons::Ok ? ui::DialogButton::Ok : ui::DialogButton::Yes;
     }
     void Beep() override { log.push_back({Kind::Beep, {}}); }
     char DecimalSeparator() override { return separator; }
@@ -63,6 +62,6 @@ public:
     void Clear() { log.clear(); answers.clear(); }
 
     char separator;
-    std::deque<platform::DialogButton> answers;  // consumed in order; then the default button
+    std::deque<ui::DialogButton> answers;  // consumed in order; then the default button
     std::vector<Event> log;
 };

@@ -130,7 +130,7 @@ void TestWorksheetWindow::cleanup()
 TfrmTemplate& TestWorksheetWindow::Create()
 {
     frm_ = std::make_unique<TfrmTemplate>([this] { return dataFile_.toStdString(); });
-    platform::RunReportingErrors([this] { frm_->FormCreate(); });
+    ui::RunReportingErrors([this] { frm_->FormCreate(); });
     return *frm_;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
-// The few desktop services the Qt-free core needs: the modal message dialog,
+// The few desktop services the Qt-free code needs: the modal message dialog,
 // the beep, the decimal separator of the user's regional settings, the error
-// box and the request to end the program. The Qt build installs the real
-// implementation at start-up; tests install a recording double.
+// box and the request to end the program. The desktop program installs the
+// Qt implementation at start-up; tests install a recording double. With
+// nothing installed every request fails loudly (NoUserInterface, and an
+// assertion in debug builds): a dialog nobody sees is never answered for the
+// user.
 
+#include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace ui {
 
 enum class DialogType { Warning, Confirmation };
 enum class DialogButtons { Ok, YesNo };
@@ -29,17 +33,26 @@ public:
     virtual void RequestTerminate() = 0;
 };
 
-// The implementation in use. Install(nullptr) restores a silent default that
-// answers every dialog with its default button and uses '.'.
+// A request made while no user interface is installed; what() names it.
+class NoUserInterface : public std::logic_error {
+public:
+    explicit NoUserInterface(const std::string& request);
+};
+
+// The implementation in use; Install(nullptr) removes it.
 void Install(UserInterface* ui);
+bool IsInstalled();
+// The installed implementation; throws NoUserInterface when there is none.
 UserInterface& Current();
 
-// Shorthands for the calls the core makes.
+// Shorthands for the calls the dialog routines make.
 DialogButton ShowMessageDialog(const std::string& text, DialogType type, DialogButtons buttons);
 void Beep();
 char DecimalSeparator();
 
 // Shows the exception being handled in the error box; call it from a catch.
+// With no user interface installed the program ends (std::terminate), the
+// failure's text on the standard error stream.
 void ReportCurrentException() noexcept;
 
 // Runs action; a PlatformError (or any other exception) it throws ends it and
@@ -55,4 +68,4 @@ void RunReportingErrors(Action&& action) noexcept
     }
 }
 
-} // namespace platform
+} // namespace ui

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "support/recording_ui.h"
-#include "rules/entry_warnings.h"
+#include "dialogs/entry_dialogs.h"
+#include "stats/entry_parser.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void VerifyOneWarning(const RecordingUi& ui, const QByteArray& text)
     QCOMPARE(ui.log.size(), std::size_t(1));
     QCOMPARE(QByteArray::fromStdString(ui.log[0].text), text);
     const RecordingUi::Event expected{RecordingUi::Kind::Message, text.toStdString(),
-                                      platform::DialogType::Warning, platform::DialogButtons::Ok};
+                                      ui::DialogType::Warning, ui::DialogButtons::Ok};
     QVERIFY(ui.log[0] == expected);
 }
 
@@ -61,7 +62,7 @@ QByteArray CheckMessage(Check check)
 
 Q_DECLARE_METATYPE(Check)
 
-class TestEntryParser : public QObject {
+class TestEntryDialogs : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,17 +82,17 @@ private slots:
     void checksLeaveFlagAlone();
 };
 
-void TestEntryParser::initTestCase()
+void TestEntryDialogs::initTestCase()
 {
     QVERIFY(!EntryErrorFlag);  // false at start
 }
 
-void TestEntryParser::cleanup()
+void TestEntryDialogs::cleanup()
 {
     EntryErrorFlag = false;
 }
 
-void TestEntryParser::powerOfTen_data()
+void TestEntryDialogs::powerOfTen_data()
 {
     QTest::addColumn<int>("base");
     QTest::addColumn<int>("exponent");
@@ -104,7 +105,7 @@ void TestEntryParser::powerOfTen_data()
     QTest::newRow("other base") << 2 << 10 << 1024;
 }
 
-void TestEntryParser::powerOfTen()
+void TestEntryDialogs::powerOfTen()
 {
     QFETCH(int, base);
     QFETCH(int, exponent);
@@ -112,7 +113,7 @@ void TestEntryParser::powerOfTen()
     QCOMPARE(PowerOfTen(base, exponent), expected);
 }
 
-void TestEntryParser::readsNumbers_data()
+void TestEntryDialogs::readsNumbers_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<double>("expected");
@@ -147,7 +148,7 @@ void TestEntryParser::readsNumbers_data()
     QTest::newRow("1e308 in digits") << "1" + Repeated('0', 308) << 1e308 << 1e-14;
 }
 
-void TestEntryParser::readsNumbers()
+void TestEntryDialogs::readsNumbers()
 {
     QFETCH(QByteArray, text);
     QFETCH(double, expected);
@@ -164,7 +165,7 @@ void TestEntryParser::readsNumbers()
                  qPrintable(QString::number(value, 'g', 17)));
 }
 
-void TestEntryParser::refusesTexts_data()
+void TestEntryDialogs::refusesTexts_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<char>("separator");
@@ -180,7 +181,7 @@ void TestEntryParser::refusesTexts_data()
             QTest::addRow("'%s' %c", text.left(12).constData(), sep) << text << sep;
 }
 
-void TestEntryParser::refusesTexts()
+void TestEntryDialogs::refusesTexts()
 {
     QFETCH(QByteArray, text);
     QFETCH(char, separator);
@@ -191,14 +192,14 @@ void TestEntryParser::refusesTexts()
     VerifyOneWarning(ui, RefusedMessage(text));  // the text unchanged
 }
 
-void TestEntryParser::emptyEntry_data()
+void TestEntryDialogs::emptyEntry_data()
 {
     QTest::addColumn<char>("separator");
     QTest::newRow(".") << '.';
     QTest::newRow(",") << ',';
 }
 
-void TestEntryParser::emptyEntry()
+void TestEntryDialogs::emptyEntry()
 {
     QFETCH(char, separator);
 
@@ -210,7 +211,7 @@ void TestEntryParser::emptyEntry()
                              + "  )\r\rI dati non sono stati inseriti in questo campo.");
 }
 
-void TestEntryParser::flagDescribesLastCall()
+void TestEntryDialogs::flagDescribesLastCall()
 {
     struct Step {
         const char* text;
@@ -226,7 +227,7 @@ void TestEntryParser::flagDescribesLastCall()
     QCOMPARE(ui.Messages().size(), std::size_t(3));
 }
 
-void TestEntryParser::checks_data()
+void TestEntryDialogs::checks_data()
 {
     QTest::addColumn<Check>("check");
     QTest::addColumn<double>("value");
@@ -277,7 +278,7 @@ void TestEntryParser::checks_data()
     }
 }
 
-void TestEntryParser::checks()
+void TestEntryDialogs::checks()
 {
     QFETCH(Check, check);
     QFETCH(double, value);
@@ -305,7 +306,7 @@ void TestEntryParser::checks()
         VerifyOneWarning(ui, message);
 }
 
-void TestEntryParser::checksLeaveFlagAlone()
+void TestEntryDialogs::checksLeaveFlagAlone()
 {
     RecordingUi ui;
     for (const bool flag : {true, false}) {
@@ -317,5 +318,5 @@ void TestEntryParser::checksLeaveFlagAlone()
     }
 }
 
-QTEST_APPLESS_MAIN(TestEntryParser)
-#include "tst_entry_warnings.moc"
+QTEST_APPLESS_MAIN(TestEntryDialogs)
+#include "tst_entry_dialogs.moc"

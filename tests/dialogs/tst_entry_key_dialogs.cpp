@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "support/recording_ui.h"
+#include "dialogs/entry_key_dialogs.h"
 #include "rules/entry_keys.h"
 
 namespace {
@@ -15,7 +16,7 @@ const RecordingUi::Event LengthWarning{RecordingUi::Kind::Message,
 
 } // namespace
 
-class TestWorksheetEntryKeys : public QObject {
+class TestEntryKeyDialogs : public QObject {
     Q_OBJECT
 private slots:
     void filterAcceptsOnlyNumericKeys();
@@ -25,7 +26,7 @@ private slots:
 
 // Every 8-bit code: the accepted ones come back silently, all others are
 // refused with the beep first and then the warning.
-void TestWorksheetEntryKeys::filterAcceptsOnlyNumericKeys()
+void TestEntryKeyDialogs::filterAcceptsOnlyNumericKeys()
 {
     const std::string accepted = "\b\t\r-.0123456789";
     for (int code = 0; code < 256; ++code) {
@@ -44,7 +45,7 @@ void TestWorksheetEntryKeys::filterAcceptsOnlyNumericKeys()
     }
 }
 
-void TestWorksheetEntryKeys::truncateEntry_data()
+void TestEntryKeyDialogs::truncateEntry_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -57,7 +58,7 @@ void TestWorksheetEntryKeys::truncateEntry_data()
     QTest::newRow("multi-byte") << QStringLiteral("àèìòùéç") << QStringLiteral("àèìòùé") << 7;
 }
 
-void TestWorksheetEntryKeys::truncateEntry()
+void TestEntryKeyDialogs::truncateEntry()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -69,5 +70,5 @@ void TestWorksheetEntryKeys::truncateEntry()
     QCOMPARE(ui.log, (std::vector<RecordingUi::Event>{BeepEvent, LengthWarning}));
 }
 
-QTEST_APPLESS_MAIN(TestWorksheetEntryKeys)
-#include "tst_entry_keys.moc"
+QTEST_APPLESS_MAIN(TestEntryKeyDialogs)
+#include "tst_entry_key_dialogs.moc"
