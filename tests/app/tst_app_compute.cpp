@@ -16,10 +16,7 @@
 
 #include "rules/program_strings.h"
 #include "app/program_windows.h"
-#include "rules/report.h"
-#include "support/string_report_target.h"
 #include "results/results_window.h"
-#include "stats/discrepancy.h"
 #include "support/recording_ui.h"
 #include "rules/data_file.h"
 #include "worksheet/worksheet_window.h"
@@ -27,7 +24,6 @@
 namespace {
 
 const QStringList ValidEntries = {"100", "15", "50", "10", "0.6", "20", "70", "55"};
-const WorksheetInputs ValidInputs{100, 15, 50, 10, 0.6, 20, 70, 55};
 const QByteArray ValidFile = "100 15 50 10 0.6 20 70 55 ";
 const QByteArray EarlierFile = "1 2 3 4 0.5 6 ";
 
@@ -37,34 +33,57 @@ QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-// The report of one run with the valid entries, as the report builder makes it.
-void AppendExpectedReport(StringReportTarget& target, const std::vector<std::string>& noteLines,
-                          char separator)
-{
-    std::array<ReportEntry, 8> entries;
-    const auto labels = frmTemplate->Labels();
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i] = {labels[i]->text().toStdString(), ValidEntries[static_cast<qsizetype>(i)].toStdString(),
-                      true};
-    AppendResultsReport(target, {"NALF_it.EXE: Vorpel", "Note:", noteLines, entries,
-                        ComputeDiscrepancy(ValidInputs), separator});
-}
+// One report of a run with the valid entries, written out as the results
+// text shows it (CR LF line ends): the head, the note block if any, the
+// inputs, and the outputs under the separator the run used.
+const QByteArray ReportHead = "\r\n"
+                              "NALF_it.EXE: Vorpel\r\n"
+                              "\r\n";
+const QByteArray ReportInputs =
+    " INPUTS:\r\n"
+    " Media del campione di controllo al Test X= 100\r\n"
+    " Deviazione standard del campione di controllo al Test X= 15\r\n"
+    " Media del campione di controllo al Test Y= 50\r\n"
+    " Deviazione standard del campione di controllo al Test Y= 10\r\n"
+    " Correlazione tra il test X ed il test Y nel campione di controllo= 0.6\r\n"
+    " Numerosità del campione di controllo= 20\r\n"
+    " Punteggio del soggetto al test X= 70\r\n"
+    " Punteggio del soggetto al test Y= 55\r\n"
+    "\r\n"
+    "\r\n";
+const QByteArray PointOutputs =
+    " OUTPUTS:\r\n"
+    " Punteggio del soggetto al test X espresso in punti z = -2.000\r\n"
+    " Punteggio del soggetto al test Y espresso in punti z = 0.500\r\n"
+    "\r\n"
+    " Risultati dall'applicazione del Vorpel (NALF):\r\n"
+    " t = 2.598, df = 19\r\n"
+    " Probabilità a due code  = 0.01766\r\n"
+    " Probabilità ad una coda = 0.00883\r\n"
+    "\r\n"
+    " Stima della percentuale della popolazione del campione normativo con discrepanza maggiore \r\n"
+    " del soggetto = 0.883074%  \r\n";
+const QByteArray CommaOutputs =
+    " OUTPUTS:\r\n"
+    " Punteggio del soggetto al test X espresso in punti z = -2,000\r\n"
+    " Punteggio del soggetto al test Y espresso in punti z = 0,500\r\n"
+    "\r\n"
+    " Risultati dall'applicazione del Vorpel (NALF):\r\n"
+    " t = 2,598, df = 19\r\n"
+    " Probabilità a due code  = 0,01766\r\n"
+    " Probabilità ad una coda = 0,00883\r\n"
+    "\r\n"
+    " Stima della percentuale della popolazione del campione normativo con discrepanza maggiore \r\n"
+    " del soggetto = 0,883074%  \r\n";
+const QByteArray PointReport = ReportHead + ReportInputs + PointOutputs;
+const QByteArray CommaReport = ReportHead + ReportInputs + CommaOutputs;
 
-// The results text with the report builder's CR LF line ends.
-QString ResultsText()
+// The results text with the report's CR LF line ends.
+QByteArray ResultsText()
 {
     QString text = frmTemplateResults->memoResults->toPlainText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return text;
-}
-
-QString Expected(const StringReportTarget& target)
-{
-    QString text = QString::fromStdString(target.Text());
-    // The text area holds no final line break of its own.
-    if (text.endsWith(QLatin1String("\r\n")) && !ResultsText().endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    return text;
+    return text.toUtf8();
 }
 
 } // namespace
@@ -147,19 +166,26 @@ void TestAppCompute::completedRun_data()
 {
     QTest::addColumn<char>("separator");
     QTest::addColumn<QString>("note");
-    QTest::addColumn<QStringList>("noteLines");
-    QTest::newRow("point, no note") << '.' << "" << QStringList{};
+    QTest::addColumn<QByteArray>("report");
+    QTest::newRow("point, no note") << '.' << "" << PointReport;
     QTest::newRow("comma, two-line note")
         << ',' << "Paziente 7, prima valutazione\ncontrolli del gruppo B"
-        << QStringList{"Paziente 7, prima valutazione", "controlli del gruppo B"};
-    QTest::newRow("point, note ending with a break") << '.' << "Paziente 7\n" << QStringList{"Paziente 7"};
+        << ReportHead + " Note: Paziente 7, prima valutazione\r\n"
+                        "               controlli del gruppo B\r\n"
+                        " \r\n"
+               + ReportInputs + CommaOutputs;
+    QTest::newRow("point, note ending with a break")
+        << '.' << "Paziente 7\n"
+        << ReportHead + " Note: Paziente 7\r\n"
+                        " \r\n"
+               + ReportInputs + PointOutputs;
 }
 
 void TestAppCompute::completedRun()
 {
     QFETCH(char, separator);
     QFETCH(QString, note);
-    QFETCH(QStringList, noteLines);
+    QFETCH(QByteArray, report);
     QFile::remove(dataFile_);
     Start(separator);
     QFile earlier(dataFile_);
@@ -179,12 +205,7 @@ void TestAppCompute::completedRun()
              QStringLiteral("Visualizzatore dei risultati: NALF_it.EXE: Vorpel"));
     QCOMPARE(frmTemplate->focusWidget(), frmTemplate->txtInput1);
 
-    std::vector<std::string> lines;
-    for (const QString& line : noteLines)
-        lines.push_back(line.toStdString());
-    StringReportTarget expected;
-    AppendExpectedReport(expected, lines, separator);
-    QCOMPARE(ResultsText(), Expected(expected));
+    QCOMPARE(ResultsText(), report);
 
     // The command changes no entry and not the note.
     const auto entries = frmTemplate->Entries();
@@ -292,18 +313,15 @@ void TestAppCompute::twoRunsAccumulate()
     QVERIFY(frmTemplateResults->isVisible());
     QVERIFY(!frmTemplate->isVisible());
 
-    StringReportTarget expected;
-    AppendExpectedReport(expected, {}, ',');
-    AppendExpectedReport(expected, {}, ',');
-    QVERIFY(expected.Text().find("\r\n------------------------------------\r\n") != std::string::npos);
-    QCOMPARE(ResultsText(), Expected(expected));
+    QCOMPARE(ResultsText(), CommaReport + "------------------------------------\r\n" + CommaReport);
 }
 
 void TestAppCompute::restoredFiguresCompute_data()
 {
     QTest::addColumn<char>("separator");
-    QTest::newRow("point") << '.';
-    QTest::newRow("comma") << ',';
+    QTest::addColumn<QByteArray>("report");
+    QTest::newRow("point") << '.' << PointReport;
+    QTest::newRow("comma") << ',' << CommaReport;
 }
 
 // Figures restored at start-up, decimals among them, are taken by "Calcola"
@@ -311,6 +329,7 @@ void TestAppCompute::restoredFiguresCompute_data()
 void TestAppCompute::restoredFiguresCompute()
 {
     QFETCH(char, separator);
+    QFETCH(QByteArray, report);
     QFile file(dataFile_);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("100 15 50 10 0.60 20 ");
@@ -325,9 +344,7 @@ void TestAppCompute::restoredFiguresCompute()
     QVERIFY(ui_->log.empty());
     QVERIFY(frmTemplateResults->isVisible());
     QCOMPARE(ReadAll(dataFile_), ValidFile);
-    StringReportTarget expected;
-    AppendExpectedReport(expected, {}, separator);
-    QCOMPARE(ResultsText(), Expected(expected));
+    QCOMPARE(ResultsText(), report);
 }
 
 QTEST_MAIN(TestAppCompute)
