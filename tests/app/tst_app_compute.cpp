@@ -3,8 +3,6 @@
 
 #include <QTest>
 
-#include <QTemporaryDir>
-
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,9 +12,9 @@
 
 #include <memory>
 
-#include "rules/program_strings.h"
 #include "app/program_windows.h"
 #include "results/results_window.h"
+#include "support/program_folder.h"
 #include "support/recording_ui.h"
 #include "rules/data_file.h"
 #include "worksheet/worksheet_window.h"
@@ -108,40 +106,27 @@ private:
     void Start(char separator);
     void Fill(const QStringList& texts);
     void Compute();
-    void RemoveDataFile();
 
     std::unique_ptr<RecordingUi> ui_;
-    QTemporaryDir dir_;  // the program's folder
-    QString dataFile_;
+    ProgramFolder folder_;
 };
 
-void TestAppCompute::initTestCase()
-{
-    SetProgramStrings();
-    QVERIFY(dir_.isValid());
-    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
-}
+void TestAppCompute::initTestCase() { QVERIFY(folder_.IsValid()); }
 
-void TestAppCompute::RemoveDataFile()
-{
-    QFile::remove(dataFile_);
-    QDir().rmdir(dataFile_);
-}
-
-void TestAppCompute::init() { RemoveDataFile(); }
+void TestAppCompute::init() { folder_.RemoveDataFile(); }
 
 void TestAppCompute::cleanup()
 {
     DestroyProgramWindows();
     ui_.reset();
-    RemoveDataFile();
+    folder_.RemoveDataFile();
 }
 
 // Both windows as start-up makes them, the worksheet shown.
 void TestAppCompute::Start(char separator)
 {
     ui_ = std::make_unique<RecordingUi>(separator);
-    CreateProgramWindows([this] { return dataFile_.toStdString(); });
+    CreateProgramWindows(folder_.DataFilePath());
     frmTemplate->show();
     frmTemplate->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(frmTemplate));
@@ -186,19 +171,16 @@ void TestAppCompute::completedRun()
     QFETCH(char, separator);
     QFETCH(QString, note);
     QFETCH(QByteArray, report);
-    QFile::remove(dataFile_);
+    QFile::remove(folder_.DataFile());
     Start(separator);
-    QFile earlier(dataFile_);
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write(EarlierFile);
-    earlier.close();
+    folder_.WriteDataFile(EarlierFile);
     Fill(ValidEntries);
     frmTemplate->memoComments->setPlainText(note);
 
     Compute();
 
     QVERIFY(ui_->log.empty());
-    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    QCOMPARE(ReadAll(folder_.DataFile()), ValidFile);
     QVERIFY(frmTemplateResults->isVisible());
     QVERIFY(!frmTemplate->isVisible());
     QCOMPARE(frmTemplateResults->windowTitle(),
@@ -244,10 +226,7 @@ void TestAppCompute::stoppingRules()
     QFETCH(QStringList, texts);
     QFETCH(int, failing);
     Start('.');
-    QFile earlier(dataFile_);
-    QVERIFY(earlier.open(QIODevice::WriteOnly));
-    earlier.write(EarlierFile);
-    earlier.close();
+    folder_.WriteDataFile(EarlierFile);
     Fill(texts);
 
     Compute();
@@ -255,7 +234,7 @@ void TestAppCompute::stoppingRules()
     if (failing == 0) {
         QVERIFY(ui_->log.empty());
         QVERIFY(frmTemplateResults->isVisible());
-        QVERIFY(ReadAll(dataFile_) != EarlierFile);
+        QVERIFY(ReadAll(folder_.DataFile()) != EarlierFile);
         return;
     }
     // One warning, naming the first bad entry by its caption.
@@ -268,7 +247,7 @@ void TestAppCompute::stoppingRules()
     QLineEdit* bad = frmTemplate->Entries()[static_cast<std::size_t>(failing - 1)];
     QCOMPARE(frmTemplate->focusWidget(), bad);
     QCOMPARE(bad->selectedText(), bad->text());
-    QCOMPARE(ReadAll(dataFile_), EarlierFile);
+    QCOMPARE(ReadAll(folder_.DataFile()), EarlierFile);
     QVERIFY(frmTemplate->isVisible());
     QVERIFY(!frmTemplateResults->isVisible());
     QVERIFY(frmTemplateResults->memoResults->toPlainText().isEmpty());
@@ -278,7 +257,7 @@ void TestAppCompute::stoppingRules()
 void TestAppCompute::failedSave()
 {
     Start('.');
-    QVERIFY(QDir().mkdir(dataFile_));
+    QVERIFY(QDir().mkdir(folder_.DataFile()));
     Fill(ValidEntries);
     for (int run = 1; run <= 2; ++run) {
         Compute();
@@ -306,10 +285,10 @@ void TestAppCompute::twoRunsAccumulate()
     QCOMPARE(frmTemplate->focusWidget(), frmTemplate->txtInput7);
     QCOMPARE(frmTemplate->txtInput7->selectedText(), QStringLiteral("70"));
 
-    QFile::remove(dataFile_);
+    QFile::remove(folder_.DataFile());
     Compute();
     QVERIFY(ui_->log.empty());
-    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    QCOMPARE(ReadAll(folder_.DataFile()), ValidFile);
     QVERIFY(frmTemplateResults->isVisible());
     QVERIFY(!frmTemplate->isVisible());
 
@@ -330,10 +309,7 @@ void TestAppCompute::restoredFiguresCompute()
 {
     QFETCH(char, separator);
     QFETCH(QByteArray, report);
-    QFile file(dataFile_);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("100 15 50 10 0.60 20 ");
-    file.close();
+    folder_.WriteDataFile("100 15 50 10 0.60 20 ");
     Start(separator);
     QCOMPARE(frmTemplate->txtInput5->text(), QStringLiteral("0.6"));
     frmTemplate->txtInput7->setText(QStringLiteral("70"));
@@ -343,7 +319,7 @@ void TestAppCompute::restoredFiguresCompute()
 
     QVERIFY(ui_->log.empty());
     QVERIFY(frmTemplateResults->isVisible());
-    QCOMPARE(ReadAll(dataFile_), ValidFile);
+    QCOMPARE(ReadAll(folder_.DataFile()), ValidFile);
     QCOMPARE(ResultsText(), report);
 }
 

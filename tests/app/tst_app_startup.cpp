@@ -4,8 +4,6 @@
 
 #include <QTest>
 
-#include <QTemporaryDir>
-
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,9 +11,9 @@
 
 #include <memory>
 
-#include "rules/program_strings.h"
 #include "app/program_windows.h"
 #include "results/results_window.h"
+#include "support/program_folder.h"
 #include "support/recording_ui.h"
 #include "rules/data_file.h"
 #include "worksheet/worksheet_window.h"
@@ -34,41 +32,27 @@ private slots:
     void closingWorksheetEndsProgram();
 
 private:
-    void WriteDataFile(const QByteArray& bytes);
     void StartUp();
 
     std::unique_ptr<RecordingUi> ui_;
-    QTemporaryDir dir_;  // the program's folder
-    QString dataFile_;
+    ProgramFolder folder_;
 };
 
-void TestAppStartup::initTestCase()
-{
-    SetProgramStrings();
-    QVERIFY(dir_.isValid());
-    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
-}
+void TestAppStartup::initTestCase() { QVERIFY(folder_.IsValid()); }
 
-void TestAppStartup::init() { QFile::remove(dataFile_); }
+void TestAppStartup::init() { folder_.RemoveDataFile(); }
 
 void TestAppStartup::cleanup()
 {
     DestroyProgramWindows();
     ui_.reset();
-    QFile::remove(dataFile_);
-}
-
-void TestAppStartup::WriteDataFile(const QByteArray& bytes)
-{
-    QFile file(dataFile_);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
+    folder_.RemoveDataFile();
 }
 
 // The windows as main() makes them, then the worksheet shown.
 void TestAppStartup::StartUp()
 {
-    CreateProgramWindows([this] { return dataFile_.toStdString(); });
+    CreateProgramWindows(folder_.DataFilePath());
     QVERIFY(frmTemplate && frmTemplateResults);
     QVERIFY(!frmTemplate->isVisible());
     QVERIFY(!frmTemplateResults->isVisible());
@@ -114,9 +98,9 @@ void TestAppStartup::startUp()
     QFETCH(QString, errorBox);
     ui_ = std::make_unique<RecordingUi>(separator);
     if (!dataFile.isEmpty())
-        WriteDataFile(dataFile);
+        folder_.WriteDataFile(dataFile);
 
-    CreateProgramWindows([this] { return dataFile_.toStdString(); });
+    CreateProgramWindows(folder_.DataFilePath());
     // The load error is shown while the worksheet is created; the window
     // exists all the same, with its title and the entries before the bad one.
     if (errorBox.isEmpty())
@@ -142,7 +126,7 @@ void TestAppStartup::startUp()
     QCOMPARE(ui_->log.size(), errorBox.isEmpty() ? 0u : 1u);
     // Nothing is written at start-up.
     if (!dataFile.isEmpty()) {
-        QFile file(dataFile_);
+        QFile file(folder_.DataFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), dataFile);
     }
@@ -169,7 +153,7 @@ void TestAppStartup::exitButton()
         expected.push_back({RecordingUi::Kind::Terminate, {}});
     QCOMPARE(ui_->log, expected);
     QVERIFY(frmTemplate->isVisible());
-    QVERIFY(!QFile::exists(dataFile_));
+    QVERIFY(!QFile::exists(folder_.DataFile()));
 }
 
 // The title bar's close box ends the event loop at once, with exit code 0,

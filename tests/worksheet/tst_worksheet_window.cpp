@@ -12,12 +12,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTemporaryDir>
 
 #include <memory>
 
-#include "rules/program_strings.h"
 #include "support/control_fit.h"
+#include "support/program_folder.h"
 #include "support/recording_ui.h"
 #include "support/typing.h"
 #include "text/code_page.h"
@@ -96,24 +95,17 @@ private slots:
 private:
     TfrmTemplate& Create();
     TfrmTemplate& CreateShown();
-    void WriteDataFile(const QByteArray& bytes);
 
     std::unique_ptr<RecordingUi> ui_;
     std::unique_ptr<TfrmTemplate> frm_;
-    QTemporaryDir dir_;
-    QString dataFile_;
+    ProgramFolder folder_;
 };
 
-void TestWorksheetWindow::initTestCase()
-{
-    SetProgramStrings();
-    QVERIFY(dir_.isValid());
-    dataFile_ = dir_.filePath(QStringLiteral("nalf_it.txt"));
-}
+void TestWorksheetWindow::initTestCase() { QVERIFY(folder_.IsValid()); }
 
 void TestWorksheetWindow::init()
 {
-    QFile::remove(dataFile_);
+    folder_.RemoveDataFile();
     ui_ = std::make_unique<RecordingUi>();
 }
 
@@ -121,7 +113,7 @@ void TestWorksheetWindow::cleanup()
 {
     frm_.reset();
     ui_.reset();
-    QFile::remove(dataFile_);
+    folder_.RemoveDataFile();
     QApplication::clipboard()->clear();
 }
 
@@ -129,7 +121,7 @@ void TestWorksheetWindow::cleanup()
 // failures go to the error box.
 TfrmTemplate& TestWorksheetWindow::Create()
 {
-    frm_ = std::make_unique<TfrmTemplate>([this] { return dataFile_.toStdString(); });
+    frm_ = std::make_unique<TfrmTemplate>(folder_.DataFilePath());
     ui::RunReportingErrors([this] { frm_->FormCreate(); });
     return *frm_;
 }
@@ -144,13 +136,6 @@ TfrmTemplate& TestWorksheetWindow::CreateShown()
         qWarning("worksheet not active");
     QCoreApplication::processEvents();
     return frm;
-}
-
-void TestWorksheetWindow::WriteDataFile(const QByteArray& bytes)
-{
-    QFile file(dataFile_);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 // ---- Layout ----------------------------------------------------------------
@@ -500,7 +485,7 @@ void TestWorksheetWindow::focusOnShow()
     QFETCH(QByteArray, dataFile);
     QFETCH(int, focused);
     if (!dataFile.isEmpty())
-        WriteDataFile(dataFile);
+        folder_.WriteDataFile(dataFile);
     TfrmTemplate& frm = CreateShown();
     QLineEdit* expected = frm.Entries()[static_cast<std::size_t>(focused - 1)];
     QCOMPARE(frm.focusWidget(), expected);
@@ -728,7 +713,7 @@ void TestWorksheetWindow::clearCommand()
 {
     QFETCH(bool, fileExists);
     if (fileExists)
-        WriteDataFile("100 15 50 10 0.6 20 70 55 ");
+        folder_.WriteDataFile("100 15 50 10 0.6 20 70 55 ");
     TfrmTemplate& frm = CreateShown();
     const auto entries = frm.Entries();
     for (QLineEdit* entry : entries)
@@ -742,7 +727,7 @@ void TestWorksheetWindow::clearCommand()
     for (QLineEdit* entry : entries)
         QVERIFY(entry->text().isEmpty());
     QVERIFY(frm.memoComments->toPlainText().isEmpty());
-    QVERIFY(!QFile::exists(dataFile_));
+    QVERIFY(!QFile::exists(folder_.DataFile()));
     QCOMPARE(frm.focusWidget(), frm.txtInput1);
     QVERIFY(ui_->log.empty());
     QCOMPARE(WorksheetSettings.VisibleEntryCount, 8);
