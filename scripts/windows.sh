@@ -59,8 +59,10 @@ if command -v ccache >/dev/null; then
 fi
 # configure PRESET DIR: configures DIR with PRESET once.
 configure() {
-  [ -f "$2/build.ninja" ] || cmake --preset "$1" "${launcher[@]}" >"$2.configure.log" 2>&1 ||
-    { cat "$2.configure.log" >&2; exit 1; }
+  [ -f "$2/build.ninja" ] && return 0
+  mkdir -p "$2"
+  cmake --preset "$1" "${launcher[@]}" >"$2/configure.log" 2>&1 ||
+    { cat "$2/configure.log" >&2; exit 1; }
 }
 
 # The Linux build gives the reference outputs, the checks and the driver.
