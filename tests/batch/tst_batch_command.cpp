@@ -1228,8 +1228,11 @@ void TestBatchCommand::spreadsheetFileRefused_data()
 {
     QTest::addColumn<QByteArray>("start");
 
-    QTest::newRow("ZIP: .xlsx, .ods") << QByteArray("PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00", 16);
-    QTest::newRow("OLE: .xls") << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\x00\x00", 12);
+    // Byte arrays, so that each length is that of the bytes written.
+    static constexpr char zip[] = "PK\x03\x04\x14\x00\x06\x00\x08\x00\x00\x00!\x00";
+    static constexpr char ole[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\x00\x00\x00\x00";
+    QTest::newRow("ZIP: .xlsx, .ods") << QByteArray(zip, sizeof zip - 1);
+    QTest::newRow("OLE: .xls") << QByteArray(ole, sizeof ole - 1);
     QTest::newRow("ZIP, shorter than its header") << QByteArray("PK\x03\x04");
 }
 
