@@ -159,6 +159,10 @@ bool HasAsciiLetter(const std::string& s)
 // counts as a number.
 bool IsEntryNumber(const std::string& input, const std::string& field)
 {
+    // The parser warns through the user interface: a recording one, here
+    // as in VerifyOutcome (with none installed a warning is an error).
+    static RecordingUi ui;
+    ui::Install(&ui);
     ParseEntry(field, "caption");
     const bool accepted = !EntryErrorFlag;
     const bool looks = batch::ReadsAsEntryNumber(field);
