@@ -130,10 +130,11 @@ QList<QByteArray> Rows(const QByteArray& out, const QByteArray& header)
     return out.mid(header.size()).chopped(1).split('\n');
 }
 
-// The mark's warning after a figure's caption and text, as the CSV shows it.
+// The mark's warning after a figure's caption and text, as the CSV shows it
+// (quoted: its reasons hold commas).
 QByteArray MarkRefusal(const char* caption, const char* text, const char* reason)
 {
-    return QByteArray("Errore di input (  ") + caption + "  " + text + "  ) " + reason;
+    return CsvField(QByteArray("Errore di input (  ") + caption + "  " + text + "  ) " + reason);
 }
 const char* const OtherThanComma = "In questo file il separatore decimale \xC3\xA8 la virgola, non il punto "
                                    "(il separatore delle migliaia non va scritto).";
@@ -287,9 +288,9 @@ void TestBatchRun::input_data()
     QTest::newRow("the first line decides the separator")
         << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n") << ItalianHeader
         << "1" + ItalianFirstExample
-               + "2;;;;;;;;Errore di input (  Media del campione di controllo al Test X:  "
+               + "2;;;;;;;;\"Errore di input (  Media del campione di controllo al Test X:  "
                  "100,15,50,10,0.6,20,70,55  ) Il numero contiene sia il punto sia la virgola: in questo "
-                 "file il separatore decimale \xC3\xA8 il punto e il separatore delle migliaia non va scritto.\n"
+                 "file il separatore decimale \xC3\xA8 il punto e il separatore delle migliaia non va scritto.\"\n"
         << 1;
     QTest::newRow("typo in the first row")
         << QByteArray("10O,15,50,10,0.6,20,70,55\n100,15,50,10,0.6,20,70,55\n") << Header
@@ -636,8 +637,8 @@ void TestBatchRun::decimalMark_data()
         << 1;
     QTest::newRow("comma in a point file")
         << QStringList{} << QByteArray("100,15,50,10,0.6,20,70,55\n\"1,5\",15,50,10,0.6,20,70,55\n")
-        << Header + "1" + FirstExample + "2,,,,,,,,\""
-               + MarkRefusal("Media del campione di controllo al Test X:", "1,5", OtherThanPoint) + "\"\n"
+        << Header + "1" + FirstExample + "2,,,,,,,,"
+               + MarkRefusal("Media del campione di controllo al Test X:", "1,5", OtherThanPoint) + "\n"
         << 1;
     QTest::newRow("a line that mixes them: the first mark counts")
         << QStringList{} << QByteArray("100;15,5;50;10.5;0,6;20;70;55\n")
@@ -667,7 +668,7 @@ void TestBatchRun::decimalMark_data()
     const QByteArray firstRow = asWritten.split('\n')[1];
     QTest::newRow("whole numbers first, --decimal ,")
         << QStringList{"--decimal", ","} << wholeFirst
-        << ItalianHeader + QByteArray(firstRow).replace(',', ';').replace('.', ',') + "\n2;;;;;;;;"
+        << ItalianHeader + ItalianRows(firstRow) + "\n2;;;;;;;;"
                + MarkRefusal("Media del campione di controllo al Test X:", "1.250", OtherThanComma) + "\n"
         << 1;
     QTest::newRow("--decimal . refuses decimal commas")
@@ -751,7 +752,7 @@ void TestBatchRun::italianNumbersReadBack()
     QCOMPARE(italian.exitCode, 0);
     QVERIFY(point.out.contains("e-"));
     QVERIFY(!italian.out.contains('.'));
-    QCOMPARE(italian.out, QByteArray(point.out).replace(',', ';').replace('.', ','));
+    QCOMPARE(italian.out, ItalianRows(point.out));
 }
 
 void TestBatchRun::idColumn_data()
@@ -769,6 +770,13 @@ void TestBatchRun::idColumn_data()
     QTest::newRow("last column, no header: named id")
         << QStringList{"--id-column=9"} << QByteArray("100,15,50,10,0.6,20,70,55,Rossi M.,,\n")
         << "line,id,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n1,Rossi M." + FirstExample;
+    // A spreadsheet's import splits at commas, semicolons and tabs alike.
+    QTest::newRow("semicolon or tab in a comma file: quoted")
+        << QStringList{"--id-column=1"}
+        << QByteArray("\"Codice;Paziente\",a,b,c,d,e,f,g,h\n\"P;1\",100,15,50,10,0.6,20,70,55\n"
+                      "\"P\t2\",100,15,50,10,0.6,20,70,55\n")
+        << "line,\"Codice;Paziente\",z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n2,\"P;1\""
+               + FirstExample + "3,\"P\t2\"" + FirstExample;
     QTest::newRow("header with an accent, Windows-1252")
         << QStringList{"--id-column", "9"}
         << QByteArray("a;b;c;d;e;f;g;h;Identit\xE0\n100;15;50;10;0.6;20;70;55;\xE8\n")
