@@ -14,17 +14,19 @@ bool IsSeparatorCandidate(char c) { return c == ',' || c == ';' || c == '\t'; }
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Position just past the quoted section that starts at `open` (a quote), or
-// the line's end when it is never closed.
-std::size_t SkipQuoted(std::string_view line, std::size_t open)
+// Reads the quoted section that starts at `open` (a quote): appends its text,
+// each "" read as one quote, to `text` when given, and returns the position
+// just past the closing quote, or the line's end when it is never closed.
+std::size_t ReadQuoted(std::string_view line, std::size_t open, std::string* text)
 {
     for (std::size_t i = open + 1; i < line.size(); ++i) {
-        if (line[i] != '"')
-            continue;
-        if (i + 1 < line.size() && line[i + 1] == '"')
+        if (line[i] == '"') {
+            if (i + 1 >= line.size() || line[i + 1] != '"')
+                return i + 1;
             ++i;
-        else
-            return i + 1;
+        }
+        if (text)
+            *text += line[i];
     }
     return line.size();
 }
@@ -57,7 +59,7 @@ bool IsHeader(const std::vector<std::string>& fields)
 
 char DetectSeparator(std::string_view line)
 {
-    std::size_t i = !line.empty() && line.front() == '"' ? SkipQuoted(line, 0) : 0;
+    std::size_t i = !line.empty() && line.front() == '"' ? ReadQuoted(line, 0, nullptr) : 0;
     for (; i < line.size(); ++i)
         if (IsSeparatorCandidate(line[i]))
             return line[i];
@@ -74,21 +76,8 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
         std::string& field = fields[count++];
         field.clear();
 
-        if (pos < line.size() && line[pos] == '"') {
-            std::size_t i = pos + 1;
-            for (; i < line.size(); ++i) {
-                if (line[i] != '"') {
-                    field += line[i];
-                } else if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
-            pos = i;
-        }
+        if (pos < line.size() && line[pos] == '"')
+            pos = ReadQuoted(line, pos, &field);
         const std::size_t end = std::min(line.find(separator, pos), line.size());
         field.append(line.substr(pos, end - pos));
         if (end == line.size())

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "text/code_page.h"
+#include "batch/command_io.h"
 #include "text/number_format.h"
 
 namespace batch {
@@ -110,13 +110,6 @@ constexpr std::string_view Usage =
     "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
     "2 for a usage error, an unreadable input or a spreadsheet file.\n";
-
-// A text from the command line, quoted, as UTF-8 like every message.
-std::string Quoted(std::string_view text)
-{
-    std::string buffer;
-    return "'" + std::string(text::AsUtf8(text, buffer)) + "'";
-}
 
 // The value of a whole-number option: from 1 to `most`; `what` names it in
 // the message (e.g. "a whole number").

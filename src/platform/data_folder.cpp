@@ -2,6 +2,7 @@
 
 #include "platform/file_system.h"
 #include "platform/io_error.h"
+#include "text/characters.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -10,11 +11,6 @@
 namespace platform {
 
 namespace {
-
-bool EqualsIgnoringCase(char c, char lower)
-{
-    return c == lower || c == lower - 'a' + 'A';
-}
 
 #if !defined(_WIN32) && defined(NALF_INSTALL_BINDIR)
 // The same folder, whatever path leads there (/bin and /usr/bin are one
@@ -40,8 +36,8 @@ std::string ExeDirectoryOfWindowsPath(std::string_view exePath)
     for (std::size_t i = 1; i < length && !found; ++i) {
         if (at(i) == '\\')
             lastSeparator = i;
-        else if (at(i) == '.' && EqualsIgnoringCase(at(i + 1), 'e') && EqualsIgnoringCase(at(i + 2), 'x')
-                 && EqualsIgnoringCase(at(i + 3), 'e'))
+        else if (at(i) == '.' && text::EqualsIgnoringCase(at(i + 1), 'e')
+                 && text::EqualsIgnoringCase(at(i + 2), 'x') && text::EqualsIgnoringCase(at(i + 3), 'e'))
             found = true;
     }
     if (!found)

@@ -37,7 +37,6 @@ int OpenForReading(const std::string& path);
 // A new file, failing with EEXIST when the name is taken.
 int CreateExclusive(const std::string& path);
 long long WriteSome(int fd, const char* data, std::size_t size);
-long long ReadSome(int fd, char* data, std::size_t size);
 int FlushToDisk(int fd);
 int CloseFile(int fd);
 void RemoveFile(const std::string& path);

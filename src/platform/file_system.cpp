@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/console.h"
 #include "platform/file_primitives.h"
 #include "platform/io_error.h"
 
@@ -71,12 +72,9 @@ int ReadAll(int fd, std::string& bytes)
 {
     char buffer[16384];
     for (;;) {
-        const long long n = ReadSome(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        const long n = ReadSome(fd, buffer, sizeof buffer);
+        if (n < 0)
             return errno;
-        }
         if (n == 0)
             return 0;
         bytes.append(buffer, static_cast<std::size_t>(n));

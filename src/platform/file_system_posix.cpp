@@ -93,11 +93,6 @@ long long WriteSome(int fd, const char* data, std::size_t size)
     return write(fd, data, size);
 }
 
-long long ReadSome(int fd, char* data, std::size_t size)
-{
-    return read(fd, data, size);
-}
-
 int FlushToDisk(int fd)
 {
     int rc;

@@ -132,11 +132,6 @@ long long WriteSome(int fd, const char* data, std::size_t size)
     return -1;
 }
 
-long long ReadSome(int fd, char* data, std::size_t size)
-{
-    return _read(fd, data, static_cast<unsigned>(size));
-}
-
 int FlushToDisk(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }

@@ -25,11 +25,6 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool EqualsIgnoringCase(char c, char lower)
-{
-    return c == lower || c == lower - 'a' + 'A';
-}
-
 // Converts one number of the file: [+|-] digits [. digits] [E|e [+|-] digits].
 // Either digit run may be empty, but the part before the exponent must hold a
 // digit or the point, so a lone sign is refused and a lone point reads 0.
@@ -57,7 +52,7 @@ bool ParseFileNumber(std::string_view s, double& value)
         return false;
     bool expNegative = false;
     std::string_view expDigits;
-    if (i < s.size() && EqualsIgnoringCase(s[i], 'e')) {
+    if (i < s.size() && text::EqualsIgnoringCase(s[i], 'e')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-'))
             expNegative = s[i++] == '-';

@@ -10,4 +10,10 @@ inline bool IsBlankOrControl(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// Whether c is the ASCII letter `lower` (given in lower case) in either case.
+inline bool EqualsIgnoringCase(char c, char lower)
+{
+    return c == lower || c == lower - 'a' + 'A';
+}
+
 } // namespace text
