@@ -153,16 +153,21 @@ bool HasAsciiLetter(const std::string& s)
     return false;
 }
 
+// The parser warns through the user interface: a recording one (with none
+// installed a warning is an error), installed and cleared for each input, so
+// that its log does not grow from input to input.
+RecordingUi& Recorder()
+{
+    static RecordingUi ui;
+    return ui;
+}
+
 // Whether the entry parser takes field as a number. The reader's own test
 // must agree, except for the texts the parser refuses because they overflow
 // a double: hundreds of digits before any point, which the reader still
 // counts as a number.
 bool IsEntryNumber(const std::string& input, const std::string& field)
 {
-    // The parser warns through the user interface: a recording one, here
-    // as in VerifyOutcome (with none installed a warning is an error).
-    static RecordingUi ui;
-    ui::Install(&ui);
     ParseEntry(field, "caption");
     const bool accepted = !EntryErrorFlag;
     const bool looks = batch::ReadsAsEntryNumber(field);
@@ -273,8 +278,7 @@ bool HasComma(const std::vector<std::string>& fields)
 
 void VerifyOutcome(const std::string& input, const InputCase& c)
 {
-    static RecordingUi ui;
-    ui::Install(&ui);
+    RecordingUi& ui = Recorder();
     ui.Clear();
     std::array<double, 8> expected{};
     const bool accepts = ComputeAccepts(c.fields, expected);
@@ -338,6 +342,8 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
 void FuzzBatchInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string input(reinterpret_cast<const char*>(data), size);
+    ui::Install(&Recorder());
+    Recorder().Clear();
     const std::vector<InputCase> cases = batch::ReadCases(input);
     FUZZ_REQUIRE(SameCases(ReadInChunks(input), cases), input);
     for (const std::string_view magic : {"PK\x03\x04", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"}) {
