@@ -21,9 +21,9 @@ std::string Duration(double seconds)
 } // namespace
 
 std::string ProgressText(long long cases, std::uint64_t bytesDone, std::uint64_t inputBytes,
-                         double seconds)
+                         double seconds, std::string_view program)
 {
-    std::string text = std::string(ProgramName) + ": " + text::FormatInteger(cases);
+    std::string text = std::string(program) + ": " + text::FormatInteger(cases);
     const bool estimate = inputBytes > 0 && bytesDone > 0;
     if (estimate) {
         const double share = bytesDone >= inputBytes ? 1.0 : static_cast<double>(bytesDone) / inputBytes;
@@ -38,10 +38,11 @@ std::string ProgressText(long long cases, std::uint64_t bytesDone, std::uint64_t
 }
 
 ProgressLine::ProgressLine(std::FILE* terminal, int columns, std::uint64_t inputBytes,
-                           std::chrono::milliseconds after, std::chrono::milliseconds every)
+                           std::chrono::milliseconds after, std::chrono::milliseconds every,
+                           std::string_view program)
     : terminal_(terminal), width_(columns > 1 ? static_cast<std::size_t>(columns) - 1 : 79),
       inputBytes_(inputBytes), start_(std::chrono::steady_clock::now()), after_(after), every_(every),
-      thread_([this] { Run(); })
+      program_(program), thread_([this] { Run(); })
 {
 }
 
@@ -82,7 +83,7 @@ void ProgressLine::Run()
     auto next = start_ + after_;
     while (!wake_.wait_until(lock, next, [this] { return stopping_; })) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-        std::string line = ProgressText(cases_, bytesDone_, inputBytes_, elapsed.count());
+        std::string line = ProgressText(cases_, bytesDone_, inputBytes_, elapsed.count(), program_);
         if (line.size() > width_)
             line.resize(width_);
         // Spaces cover what remains of a longer line before.

@@ -13,21 +13,26 @@
 #include <string_view>
 #include <thread>
 
+#include "batch/batch_output.h"
+
 namespace batch {
 
-// The line's text. inputBytes 0: the input's size is unknown (a pipe); then
-// neither the total nor the time left is shown. Otherwise the total is
-// estimated from the share of the input's bytes done so far.
+// The line's text, after the program's name. inputBytes 0: the input's size
+// is unknown (a pipe); then neither the total nor the time left is shown.
+// Otherwise the total is estimated from the share of the input's bytes done
+// so far.
 std::string ProgressText(long long cases, std::uint64_t bytesDone, std::uint64_t inputBytes,
-                         double seconds);
+                         double seconds, std::string_view program = ProgramName);
 
 class ProgressLine {
 public:
     // Draws on terminal (at most `columns` - 1 characters a line), first
-    // once `after` has passed, then every `every`, from a thread of its own.
+    // once `after` has passed, then every `every`, from a thread of its own;
+    // the line starts with program's name.
     ProgressLine(std::FILE* terminal, int columns, std::uint64_t inputBytes,
                  std::chrono::milliseconds after,
-                 std::chrono::milliseconds every = std::chrono::milliseconds(250));
+                 std::chrono::milliseconds every = std::chrono::milliseconds(250),
+                 std::string_view program = ProgramName);
     ~ProgressLine();  // Stop()
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
@@ -50,6 +55,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::chrono::milliseconds after_;
     std::chrono::milliseconds every_;
+    std::string program_;
 
     std::mutex mutex_;
     std::condition_variable wake_;

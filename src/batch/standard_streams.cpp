@@ -81,13 +81,14 @@ void StandardError::Progress(long long cases, std::uint64_t bytesDone)
         progress_->Advance(cases, bytesDone);
 }
 
-void StandardError::StartProgress(const FileSource& input)
+void StandardError::StartProgress(const FileSource& input, std::string_view program)
 {
     const int fd = input.Descriptor();
     if (!platform::IsTerminal(fileno(stderr)) || platform::IsTerminal(fileno(stdout)) || platform::IsTerminal(fd))
         return;
     progress_ = std::make_unique<ProgressLine>(stderr, platform::TerminalColumns(fileno(stderr)),
-                                               platform::RegularFileBytesLeft(fd), ProgressAfter());
+                                               platform::RegularFileBytesLeft(fd), ProgressAfter(),
+                                               std::chrono::milliseconds(250), program);
 }
 
 void StandardError::StopProgress()

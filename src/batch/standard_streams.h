@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch_output.h"
 #include "batch/command_io.h"
 #include "batch/progress_line.h"
 
@@ -65,8 +66,9 @@ public:
     // a terminal and neither standard output nor the input is (rows shown, or
     // cases typed, on that terminal would run through it). The share of the
     // input done is measured in bytes, which costs nothing, rather than by
-    // counting the lines first, which would read a large file twice.
-    void StartProgress(const FileSource& input);
+    // counting the lines first, which would read a large file twice. The
+    // line starts with program's name.
+    void StartProgress(const FileSource& input, std::string_view program = ProgramName);
     // Clears the progress line for good.
     void StopProgress();
 

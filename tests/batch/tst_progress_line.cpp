@@ -89,6 +89,9 @@ void TestProgressLine::text()
     QFETCH(double, seconds);
     QFETCH(QByteArray, text);
     QCOMPARE(QByteArray::fromStdString(batch::ProgressText(cases, bytesDone, inputBytes, seconds)), text);
+    // Another command's line starts with its own name.
+    QCOMPARE(QByteArray::fromStdString(batch::ProgressText(cases, bytesDone, inputBytes, seconds, "nalf_it-power")),
+             QByteArray(text).replace("nalf_it-batch", "nalf_it-power"));
 }
 
 // Each redraw starts with a carriage return and fits the terminal's width; a
