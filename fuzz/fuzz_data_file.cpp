@@ -176,7 +176,7 @@ void VerifyDecode(std::string_view bytes, int count, const std::string& input)
         double value = 0;
         const Token kind = ReadNumber(data.substr(begin, pos - begin), value);
         if (kind == Token::Bad) {
-            FUZZ_REQUIRE(read.errorCode == 106, input);
+            FUZZ_REQUIRE(read.badNumber, input);
             FUZZ_REQUIRE(read.texts.size() == static_cast<std::size_t>(k), input);
             return;
         }
@@ -187,7 +187,7 @@ void VerifyDecode(std::string_view bytes, int count, const std::string& input)
         else
             FUZZ_REQUIRE(IsGeneral6Of(text, value, '.'), input);
     }
-    FUZZ_REQUIRE(read.errorCode == 0, input);
+    FUZZ_REQUIRE(!read.badNumber, input);
     FUZZ_REQUIRE(read.texts.size() == static_cast<std::size_t>(count), input);
 }
 
@@ -233,7 +233,7 @@ void VerifyTypedRoundTrip(std::string_view bytes, const std::string& input)
     if (!ComputeAccepts(typed, values))
         return;
     const DataFileRead read = DecodeDataFile(EncodeDataFile(typed), 6);
-    FUZZ_REQUIRE(read.errorCode == 0 && read.texts.size() == 6, input);
+    FUZZ_REQUIRE(!read.badNumber && read.texts.size() == 6, input);
     for (std::size_t k = 0; k < 6; ++k) {
         const std::string& restored = read.texts[k];
         const double again = ParseEntry(restored, "Entry");

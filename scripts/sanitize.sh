@@ -4,10 +4,21 @@
 # them through ctest. A sanitizer report ends its test with a failure; leaks
 # inside the uninstrumented third-party libraries are suppressed by
 # tests/robustness/lsan.supp. Extra arguments go to ctest (e.g. -R worksheet).
+#
+# Left out, as they would run no instrumented code that the other tests do
+# not run already: the batch command's CSV read back by LibreOffice Calc
+# (tst_batch_calc: minutes in Calc; the batch command's own code runs in its
+# other tests and in the fuzz targets), and the real-window runs under the
+# window manager, with scaling and on the accessibility bus (the windows' code
+# runs in the offscreen window tests; these change what the X server, the
+# window manager and D-Bus do). Kept: one real-window run of the worksheet
+# (the program's start, compute, save and restart) and the printing run,
+# the only one that prints through a real queue.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan >/dev/null
 fi
 cmake --build --preset asan -- --quiet
-ctest --preset asan "$@"
+ctest --preset asan \
+  -E '^(tst_batch_calc|tst_e2e_(worksheet|printing)_openbox|tst_e2e_(scaling|accessibility)(_openbox)?)$' "$@"

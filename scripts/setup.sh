@@ -41,7 +41,7 @@ test_packages=(
   libreoffice-calc-nogui                        # the batch command's CSV through Calc (tst_batch_calc)
   clang libclang-rt-dev                         # fuzz targets (libFuzzer runtime of the default clang)
   lintian desktop-file-utils appstream          # package checks
-  g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils unzip imagemagick  # the Windows build and packages under Wine
+  g++-mingw-w64-x86-64-posix wine wine64 nsis icoutils unzip  # the Windows build and packages under Wine
 )
 
 packages=("${run_packages[@]}")
@@ -52,23 +52,20 @@ esac
 
 nalf_install "${packages[@]}"
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-
 # The tests run a second time under an Italian locale (comma separator). It is
 # listed in /etc/locale.gen, so that a later locale-gen keeps it.
 if [ "$mode" = test ]; then
   if ! grep -qx 'it_IT\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
     if grep -qx '# *it_IT\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-      $sudo sed -i 's/^# *\(it_IT\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+      nalf_as_root sed -i 's/^# *\(it_IT\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
     else
-      echo 'it_IT.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+      echo 'it_IT.UTF-8 UTF-8' | nalf_as_root tee -a /etc/locale.gen >/dev/null
     fi
-    $sudo locale-gen >/dev/null
+    nalf_as_root locale-gen >/dev/null
   fi
   # Ubuntu's locale-gen takes the locale's name; Debian's ignores it.
   if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
-    $sudo locale-gen it_IT.UTF-8 >/dev/null
+    nalf_as_root locale-gen it_IT.UTF-8 >/dev/null
   fi
   if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
     echo "setup: locale-gen did not make it_IT.UTF-8" >&2

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "rules/entry_rules.h"
+#include "rules/entry_warnings.h"
 #include "rules/result_captions.h"
 #include "text/number_format.h"
 #include "rules/entry_captions.h"
@@ -57,7 +58,7 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const std::string& entry = *figures_[i];
         if (!mark_.ToPoint(entry, pointText_, refusal_)) {
-            outcome.warning = "Errore di input\r(  " + captions[i] + "  " + entry + "  )\r" + refusal_;
+            outcome.warning = RefusedEntryWarning(captions[i], entry, refusal_);
             return false;
         }
         const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, pointText_, outcome.inputs);

@@ -48,14 +48,42 @@ bool CheckSampleSize(const std::string& caption, double value)
     return Accept(SampleSizeProblem(value), caption, value);
 }
 
+namespace {
+
+// The compute command's steps through the routines above, which show their
+// own warning.
+class DialogSteps final : public EntrySteps {
+public:
+    explicit DialogSteps(const std::string& caption) : caption_(caption) {}
+
+    std::optional<double> Parse(const std::string& text) override
+    {
+        const double value = ParseEntry(text, caption_);
+        if (EntryErrorFlag)
+            return std::nullopt;
+        return value;
+    }
+
+    bool Check(EntryCheck check, double value) override
+    {
+        switch (check) {
+        case EntryCheck::None: break;
+        case EntryCheck::StdDev: return CheckStdDev(caption_, value);
+        case EntryCheck::Correlation: return CheckCorrelation(caption_, value);
+        case EntryCheck::SampleSize: return CheckSampleSize(caption_, value);
+        }
+        return true;
+    }
+
+private:
+    const std::string& caption_;
+};
+
+} // namespace
+
 bool ReadEntryWithDialog(int k, const std::string& text, const std::string& caption,
                          WorksheetInputs& inputs)
 {
-    const double value = ParseEntry(text, caption);
-    if (EntryErrorFlag)
-        return false;
-    if (!Accept(EntryRangeProblem(k, value), caption, value))
-        return false;
-    StoreEntryValue(k, value, inputs);
-    return true;
+    DialogSteps steps(caption);
+    return ReadEntry(k, text, steps, inputs);
 }

@@ -22,7 +22,8 @@ bool CheckCorrelation(const std::string& caption, double value);
 bool CheckStdDev(const std::string& caption, double value);
 bool CheckSampleSize(const std::string& caption, double value);
 
-// Entry k (1 to 8) through ParseEntry and its range check, which show their
+// Entry k (1 to 8) read as the compute command reads it (rules/entry_rules.h,
+// ReadEntry) through ParseEntry and the entry's check above, which show their
 // own warning: false when the entry is refused; otherwise the value is stored
 // in its field of inputs.
 bool ReadEntryWithDialog(int k, const std::string& text, const std::string& caption,

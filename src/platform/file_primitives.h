@@ -7,7 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/io_error.h"
 
 namespace platform::detail {
 
@@ -54,13 +57,13 @@ bool TakeOverIdentity(int fd, const SaveTarget& target);
 // Opens the target for writing in place; readable tells whether its old
 // bytes can be read back through fd.
 int OpenInPlace(const SaveTarget& target, bool& readable);
-// Puts the file from over the target, atomically; 0 or the I/O code.
-int MoveOver(const std::string& from, const SaveTarget& target);
+// Puts the file from over the target, atomically; nothing, or what failed.
+std::optional<IoFailure> MoveOver(const std::string& from, const SaveTarget& target);
 // Makes a rename in directory durable where the system can.
 void FlushDirectory(const std::string& directory);
 
-// The I/O code of a failed open (errno err).
-int OpenFailureCode(int err);
+// What a failed open (errno err) tells the user.
+IoFailure OpenFailure(int err, IoAccess access);
 long CurrentProcessId();
 
 } // namespace platform::detail

@@ -26,13 +26,16 @@ std::string detail::ParentDirectory(const std::string& path)
 
 namespace {
 
-// The errno of a failed create: a missing directory is an invalid file name.
-int CreateFailureCode(int err, const std::string& path)
+// A failed create (errno err): a missing directory is an invalid file name.
+IoError CreateFailure(int err, const std::string& path)
 {
     if (err == ENOENT && !DirectoryExists(ParentDirectory(path)))
-        return 3;
-    return OpenFailureCode(err);
+        return IoError(IoCode::InvalidFilename);
+    return IoError(OpenFailure(err, IoAccess::Write));
 }
+
+IoError WriteFailure(int err) { return IoError(IoFailureFromErrno(err, IoAccess::Write)); }
+IoError ReadFailure(int err) { return IoError(IoFailureFromErrno(err, IoAccess::Read)); }
 
 // Creates a fresh temporary file beside path; its name is returned in
 // tempPath. The serial number is shared by every thread that saves, so no
@@ -96,7 +99,7 @@ bool ReplaceWithNewFile(const SaveTarget& target, const std::string& bytes)
     if (fd < 0) {
         if (target.exists && (errno == EACCES || errno == EPERM))
             return false;
-        throw IoError(CreateFailureCode(errno, tempPath));
+        throw CreateFailure(errno, tempPath);
     }
     if (!TakeOverIdentity(fd, target)) {
         CloseFile(fd);
@@ -110,12 +113,11 @@ bool ReplaceWithNewFile(const SaveTarget& target, const std::string& bytes)
         err = errno;
     if (err != 0) {
         RemoveFile(tempPath);
-        throw IoError(IoCodeFromErrno(err));
+        throw WriteFailure(err);
     }
-    const int moveCode = MoveOver(tempPath, target);
-    if (moveCode != 0) {
+    if (const std::optional<IoFailure> moveFailure = MoveOver(tempPath, target)) {
         RemoveFile(tempPath);
-        throw IoError(moveCode);
+        throw IoError(*moveFailure);
     }
     FlushDirectory(ParentDirectory(target.path));
     return true;
@@ -131,14 +133,14 @@ void WriteInPlace(const SaveTarget& target, const std::string& bytes)
     bool readable = false;
     const int fd = OpenInPlace(target, readable);
     if (fd < 0)
-        throw IoError(CreateFailureCode(errno, target.path));
+        throw CreateFailure(errno, target.path);
     const bool regular = IsRegularFd(fd);
     const bool keep = regular && readable;
     std::string previous;
     int err = keep ? ReadAll(fd, previous) : 0;
     if (err != 0) {
         CloseFile(fd); // nothing is written yet
-        throw IoError(IoCodeFromErrno(err));
+        throw ReadFailure(err);
     }
     if (regular && EmptyFile(fd) != 0)
         err = errno;
@@ -151,7 +153,7 @@ void WriteInPlace(const SaveTarget& target, const std::string& bytes)
     if (CloseFile(fd) != 0 && err == 0)
         err = errno;
     if (err != 0)
-        throw IoError(IoCodeFromErrno(err));
+        throw WriteFailure(err);
 }
 
 } // namespace
@@ -177,16 +179,16 @@ std::string ReadFileBytes(const std::string& path)
 {
     const int fd = OpenForReading(path);
     if (fd < 0)
-        throw IoError(OpenFailureCode(errno));
+        throw IoError(OpenFailure(errno, IoAccess::Read));
     if (IsDirectoryFd(fd)) {
         CloseFile(fd);
-        throw IoError(5);
+        throw IoError(IoCode::AccessDenied);
     }
     std::string bytes;
     const int err = ReadAll(fd, bytes);
     CloseFile(fd); // nothing was written, so a failed close loses nothing
     if (err != 0)
-        throw IoError(IoCodeFromErrno(err));
+        throw ReadFailure(err);
     return bytes;
 }
 

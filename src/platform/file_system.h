@@ -1,7 +1,7 @@
 #pragma once
 // The file operations of the data file and the results file, in plain C++.
-// Paths are UTF-8. Every failure is thrown as platform::IoError with the
-// program's codes (see io_error.h).
+// Paths are UTF-8. Every failure is thrown as platform::IoError (see
+// io_error.h).
 
 #include <string>
 
@@ -46,7 +46,7 @@ std::string ReadFileBytes(const std::string& path);
 // a folder the user may not write, one whose owner cannot be kept, a device
 // or a FIFO. A regular file written in place gets its old bytes back when
 // the write fails. An existing file that is not writable, and a directory,
-// are refused with code 5. Throws IoError.
+// are refused as access denied. Throws IoError.
 void SaveFileContents(const std::string& path, const std::string& bytes);
 
 } // namespace platform

@@ -61,7 +61,7 @@ std::string FollowLinks(const std::string& path)
             current = folder + (folder.back() == '/' ? "" : "/") + text;
         }
     }
-    throw IoError(IoCodeFromErrno(ELOOP));
+    throw IoError(IoFailureFromErrno(ELOOP, IoAccess::Read));
 }
 
 } // namespace
@@ -140,7 +140,7 @@ SaveTarget LocateSaveTarget(const std::string& path)
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT)
-            throw IoError(IoCodeFromErrno(errno));
+            throw IoError(IoFailureFromErrno(errno, IoAccess::Read));
         target.replaceable = true; // created new; a missing folder shows when it is
         return target;
     }
@@ -150,7 +150,7 @@ SaveTarget LocateSaveTarget(const std::string& path)
     target.group = st.st_gid;
     target.mode = st.st_mode & 07777;
     if (S_ISDIR(st.st_mode))
-        throw IoError(5);
+        throw IoError(IoCode::AccessDenied);
     // A link whose text names no file, such as /proc's links to pipes and
     // sockets, is written through in place.
     struct stat reached {};
@@ -163,7 +163,7 @@ SaveTarget LocateSaveTarget(const std::string& path)
     // The rename would replace even a file its owner made read-only; refuse
     // it as a direct write would.
     if (access(target.path.c_str(), W_OK) != 0)
-        throw IoError(IoCodeFromErrno(errno));
+        throw IoError(IoFailureFromErrno(errno, IoAccess::Write));
     target.replaceable = followed && st.st_nlink == 1;
     return target;
 }
@@ -204,11 +204,11 @@ int OpenInPlace(const SaveTarget& target, bool& readable)
     return fd;
 }
 
-int MoveOver(const std::string& from, const SaveTarget& target)
+std::optional<IoFailure> MoveOver(const std::string& from, const SaveTarget& target)
 {
     if (rename(from.c_str(), target.path.c_str()) == 0)
-        return 0;
-    return IoCodeFromErrno(errno);
+        return std::nullopt;
+    return IoFailureFromErrno(errno, IoAccess::Write);
 }
 
 // Not every file system can sync a directory, and the data is safe either
@@ -222,7 +222,7 @@ void FlushDirectory(const std::string& directory)
     }
 }
 
-int OpenFailureCode(int err) { return IoCodeFromErrno(err); }
+IoFailure OpenFailure(int err, IoAccess access) { return IoFailureFromErrno(err, access); }
 
 long CurrentProcessId() { return static_cast<long>(getpid()); }
 

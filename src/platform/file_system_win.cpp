@@ -41,15 +41,6 @@ std::string Utf8(const std::wstring& wide)
     return utf8;
 }
 
-// The Windows error codes of files are the program's I/O codes already,
-// apart from the two kinds of a full disk.
-int IoCodeFromLastError(DWORD error)
-{
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
-        return 101;
-    return static_cast<int>(error);
-}
-
 bool Writable(const std::string& path) { return _waccess(Wide(path).c_str(), 2) == 0; }
 
 // Whether the user may create a file in folder, found out by creating one:
@@ -127,7 +118,7 @@ long long WriteSome(int fd, const char* data, std::size_t size)
     case ERROR_ACCESS_DENIED:
     case ERROR_LOCK_VIOLATION: errno = EACCES; break;
     case ERROR_INVALID_HANDLE: errno = EBADF; break;
-    default: errno = EIO; break;
+    default: errno = EIO; break; // shown as the device's write fault
     }
     return -1;
 }
@@ -165,11 +156,11 @@ SaveTarget LocateSaveTarget(const std::string& path)
         return target;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        throw IoError(5);
+        throw IoError(IoCode::AccessDenied);
     // The read-only attribute: ReplaceFileW would replace the file all the
     // same; refuse it as a direct write would.
     if (!Writable(path))
-        throw IoError(IoCodeFromErrno(errno));
+        throw IoError(IoFailureFromErrno(errno, IoAccess::Write));
     target.exists = true;
     target.regular = true;
     target.replaceable = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
@@ -192,31 +183,31 @@ int OpenInPlace(const SaveTarget& target, bool& readable)
 // An existing file is replaced with ReplaceFileW, which keeps its security
 // descriptor and owner (MoveFileExW would give it the temporary's, those of
 // whoever saves); a new one is the temporary renamed.
-int MoveOver(const std::string& from, const SaveTarget& target)
+std::optional<IoFailure> MoveOver(const std::string& from, const SaveTarget& target)
 {
     const std::wstring to = Wide(target.path);
     if (target.exists) {
         if (ReplaceFileW(to.c_str(), Wide(from).c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                          nullptr))
-            return 0;
+            return std::nullopt;
         // The file vanished since it was located: the temporary takes its name.
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
-            return IoCodeFromLastError(GetLastError());
+            return IoFailureFromWin32(GetLastError());
     }
     if (MoveFileExW(Wide(from).c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return 0;
-    return IoCodeFromLastError(GetLastError());
+        return std::nullopt;
+    return IoFailureFromWin32(GetLastError());
 }
 
 void FlushDirectory(const std::string&) {}
 
 // The C library reports a file another program holds open as EACCES; the
-// system's own code (32, a sharing violation) tells the user more.
-int OpenFailureCode(int err)
+// system's own code (a sharing or lock violation) tells the user more.
+IoFailure OpenFailure(int err, IoAccess access)
 {
     if (_doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION)
-        return static_cast<int>(_doserrno);
-    return IoCodeFromErrno(err);
+        return IoFailureFromWin32(_doserrno);
+    return IoFailureFromErrno(err, access);
 }
 
 long CurrentProcessId() { return static_cast<long>(GetCurrentProcessId()); }

@@ -46,6 +46,8 @@ public:
 
     bool IsEmpty() const override { return memo_->document()->isEmpty(); }
 
+    void StartReport() override { startPending_ = true; }
+
     void AppendLine(const std::string& line) override
     {
         QTextDocument* document = memo_->document();
@@ -54,11 +56,9 @@ public:
         cursor.beginEditBlock();
         if (document->lastBlock().length() > 1) // the user's last line has no break yet
             cursor.insertBlock();
-        // The lines appended in one go (one handler's run) make one report.
-        if (!appending_) {
-            appending_ = true;
+        if (startPending_) {
+            startPending_ = false;
             reportStart_ = cursor.position();
-            QMetaObject::invokeMethod(memo_, [this] { appending_ = false; }, Qt::QueuedConnection);
         }
         cursor.insertText(QString::fromStdString(line));
         cursor.insertBlock();
@@ -75,7 +75,7 @@ public:
 
 private:
     QPlainTextEdit* memo_;
-    bool appending_ = false;
+    bool startPending_ = false;
     int reportStart_ = 0;
 };
 
@@ -172,7 +172,7 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     platform::ConnectHandler(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
     platform::ConnectHandler(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
 
-    target_ = new MemoTarget(memoResults);
+    target_ = std::make_unique<MemoTarget>(memoResults);
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     printText = &platform::PrintOnDefaultPrinter;
 
@@ -181,7 +181,6 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
 TfrmTemplateResults::~TfrmTemplateResults()
 {
     delete SaveDialog1;  // before fileIcons_, which its file model uses
-    delete target_;
 }
 
 ReportTarget& TfrmTemplateResults::ResultsTarget() { return *target_; }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform_qt/qt_file_icons.h"
 #include "rules/report.h"
@@ -79,7 +80,7 @@ protected:
 
 private:
     class MemoTarget;
-    MemoTarget* target_ = nullptr;
+    std::unique_ptr<MemoTarget> target_;
     bool shownBefore_ = false;
     QString savePath_;  // the file chosen at the last save, proposed next time
     QElapsedTimer shownAt_;  // buttons ignore presses for a double-click interval

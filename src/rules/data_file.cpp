@@ -12,7 +12,6 @@ namespace {
 
 constexpr char EndOfFileMark = 26;
 constexpr std::size_t MaxNumberLength = 64;
-constexpr int BadNumberCode = 106;
 
 // Numbers are separated by runs of codes 0 to 32.
 bool IsSeparator(char c)
@@ -157,7 +156,7 @@ DataFileRead DecodeDataFile(std::string_view bytes, int count)
             ++pos;
         double value = 0.0; // a number missing at the end of the data reads 0
         if (pos > begin && !ParseFileNumber(bytes.substr(begin, pos - begin), value)) {
-            result.errorCode = BadNumberCode;
+            result.badNumber = true;
             return result;
         }
         // Restored texts are entry texts: a comma would be refused by "Calcola".

@@ -19,9 +19,8 @@ std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts);
 
 // The outcome of reading the first `count` numbers: the restored texts
 // ("%1.6g" with the point as decimal separator, whatever the user's settings,
-// because the entries accept only the point), and the I/O code of a bad number
-// (106), 0 when all were read. On failure, texts holds the entries before
-// the failing number only.
+// because the entries accept only the point), and whether a bad number
+// stopped the reading. Then texts holds the entries before it only.
 // Numbers are separated by runs of codes 0 to 32; code 26 ends the data; a
 // number is at most 64 characters (a longer run goes on as the next number);
 // numbers missing at the end read 0. The syntax is
@@ -29,6 +28,6 @@ std::string EncodeDataFile(const std::array<std::string, 8>& entryTexts);
 // digit run may be empty, so "." reads 0, but a lone sign is a bad number.
 struct DataFileRead {
     std::vector<std::string> texts;
-    int errorCode = 0;
+    bool badNumber = false;
 };
 DataFileRead DecodeDataFile(std::string_view bytes, int count);

@@ -8,22 +8,46 @@ namespace {
 
 struct EntryRule {
     double WorksheetInputs::*field;
-    EntryProblem (*problem)(double value);  // the range check; nullptr: any number will do
+    EntryCheck check;
 };
 
 // Entry k at index k - 1.
 constexpr std::array<EntryRule, 8> EntryRules = {{
-    {&WorksheetInputs::controlMeanX, nullptr},
-    {&WorksheetInputs::controlSdX, &StdDevProblem},
-    {&WorksheetInputs::controlMeanY, nullptr},
-    {&WorksheetInputs::controlSdY, &StdDevProblem},
-    {&WorksheetInputs::correlation, &CorrelationProblem},
-    {&WorksheetInputs::sampleSize, &SampleSizeProblem},
-    {&WorksheetInputs::patientScoreX, nullptr},
-    {&WorksheetInputs::patientScoreY, nullptr},
+    {&WorksheetInputs::controlMeanX, EntryCheck::None},
+    {&WorksheetInputs::controlSdX, EntryCheck::StdDev},
+    {&WorksheetInputs::controlMeanY, EntryCheck::None},
+    {&WorksheetInputs::controlSdY, EntryCheck::StdDev},
+    {&WorksheetInputs::correlation, EntryCheck::Correlation},
+    {&WorksheetInputs::sampleSize, EntryCheck::SampleSize},
+    {&WorksheetInputs::patientScoreX, EntryCheck::None},
+    {&WorksheetInputs::patientScoreY, EntryCheck::None},
 }};
 
 const EntryRule& RuleOf(int k) { return EntryRules.at(static_cast<std::size_t>(k - 1)); }
+
+// The steps without a dialog: the first refusal is kept in reading.
+class QuietSteps final : public EntrySteps {
+public:
+    explicit QuietSteps(EntryReading& reading) : reading_(reading) {}
+
+    std::optional<double> Parse(const std::string& text) override
+    {
+        const ParsedEntry parsed = ParseEntryText(text);
+        reading_ = {parsed.problem, parsed.value};
+        if (parsed.problem != EntryProblem::None)
+            return std::nullopt;
+        return parsed.value;
+    }
+
+    bool Check(EntryCheck check, double value) override
+    {
+        reading_.problem = CheckProblem(check, value);
+        return reading_.problem == EntryProblem::None;
+    }
+
+private:
+    EntryReading& reading_;
+};
 
 } // namespace
 
@@ -36,22 +60,36 @@ bool EntryIsProcessed(int k, int visibleCount)
     return visibleCount >= k;
 }
 
-EntryProblem EntryRangeProblem(int k, double value)
+EntryCheck CheckOfEntry(int k) { return RuleOf(k).check; }
+
+EntryProblem CheckProblem(EntryCheck check, double value)
 {
-    const EntryRule& rule = RuleOf(k);
-    return rule.problem ? rule.problem(value) : EntryProblem::None;
+    switch (check) {
+    case EntryCheck::None: break;
+    case EntryCheck::StdDev: return StdDevProblem(value);
+    case EntryCheck::Correlation: return CorrelationProblem(value);
+    case EntryCheck::SampleSize: return SampleSizeProblem(value);
+    }
+    return EntryProblem::None;
 }
 
-void StoreEntryValue(int k, double value, WorksheetInputs& inputs) { inputs.*RuleOf(k).field = value; }
+bool ReadEntry(int k, const std::string& text, EntrySteps& steps, WorksheetInputs& inputs)
+{
+    const std::optional<double> value = steps.Parse(text);
+    if (!value)
+        return false;
+    const EntryCheck check = CheckOfEntry(k);
+    if (check != EntryCheck::None && !steps.Check(check, *value))
+        return false;
+    inputs.*RuleOf(k).field = *value;
+    return true;
+}
 
 EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInputs& inputs)
 {
-    const ParsedEntry parsed = ParseEntryText(text);
-    EntryReading reading{parsed.problem, parsed.value};
-    if (reading.problem == EntryProblem::None)
-        reading.problem = EntryRangeProblem(k, parsed.value);
-    if (reading.problem == EntryProblem::None)
-        StoreEntryValue(k, parsed.value, inputs);
+    EntryReading reading;
+    QuietSteps steps(reading);
+    ReadEntry(k, text, steps, inputs);
     return reading;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // How the compute command reads entry k (1 to 8): the parser, then the
-// entry's range check, as values; nothing is shown. The worksheet's
-// "Calcola" shows the warnings through src/dialogs/ (ReadEntryWithDialog);
-// the batch command writes them into its output. Both therefore refuse
+// entry's range check, then the value into its field. The order lives here
+// once; how a refusal is told is the caller's. The worksheet's "Calcola"
+// goes through the routines of src/dialogs/, which show their own warning
+// (ReadEntryWithDialog); the batch command reads quietly and writes the
+// warning into its output (ReadEntryWithoutDialog). Both therefore refuse
 // exactly the same texts with the same warnings.
 
+#include <optional>
 #include <string>
 
 #include "stats/discrepancy.h"
@@ -14,13 +17,29 @@
 // size always, entry 8 only when all eight are shown, the others when shown.
 bool EntryIsProcessed(int k, int visibleCount);
 
-// Entry k's range check on a parsed value (standard deviation for 2 and 4,
-// correlation for 5, sample size for 6); None for the entries any number
-// will do.
-EntryProblem EntryRangeProblem(int k, double value);
+// The range check entry k takes after the parser: the standard deviation for
+// entries 2 and 4, the correlation for 5, the sample size for 6.
+enum class EntryCheck { None, StdDev, Correlation, SampleSize };
+EntryCheck CheckOfEntry(int k);
 
-// Stores value in entry k's field of inputs.
-void StoreEntryValue(int k, double value, WorksheetInputs& inputs);
+// The problem `check` finds in a parsed value; None for EntryCheck::None.
+EntryProblem CheckProblem(EntryCheck check, double value);
+
+// The two steps of a reading, each telling whether the entry passed; a step
+// that refuses has told the user (or kept the warning) itself.
+class EntrySteps {
+public:
+    virtual ~EntrySteps() = default;
+    // The text's value, or nothing when the parser refuses it.
+    virtual std::optional<double> Parse(const std::string& text) = 0;
+    // Whether value passes check (never EntryCheck::None).
+    virtual bool Check(EntryCheck check, double value) = 0;
+};
+
+// Entry k's text through steps: parsed, then checked when the entry has a
+// check. True when it passed, and the value is then stored in its field of
+// inputs; false at the first refusal.
+bool ReadEntry(int k, const std::string& text, EntrySteps& steps, WorksheetInputs& inputs);
 
 // Entry k's text parsed and range-checked; nothing is shown. On success the
 // value is stored in its field of inputs.

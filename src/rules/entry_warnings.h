@@ -11,5 +11,9 @@
 // (the range checks); Empty shows neither. Line breaks are single CRs.
 std::string EntryWarning(EntryProblem problem, const std::string& caption, const std::string& shown);
 
+// The layout of every warning that shows the refused text or value: "Errore
+// di input", a CR, "(  caption  shown  )", a CR, then reason.
+std::string RefusedEntryWarning(const std::string& caption, const std::string& shown, const std::string& reason);
+
 // A checked value as the warnings show it ("%3.3f").
 std::string CheckedValueText(double value, char decimalSeparator);

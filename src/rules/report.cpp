@@ -23,6 +23,7 @@ std::string FormatInputLine(const std::string& caption, const std::string& entry
 
 void AppendBlockStart(ReportTarget& target)
 {
+    target.StartReport();
     if (!target.IsEmpty())
         target.AppendLine(std::string(36, '-'));
     target.AppendLine("");

@@ -19,6 +19,10 @@ public:
     // Appends one line and its CR LF. If the text's last line has no line
     // break yet, that line is ended first, so a line never glues onto it.
     virtual void AppendLine(const std::string& line) = 0;
+    // A report starts: the lines appended from now on belong to it, up to the
+    // next start. AppendBlockStart calls it; the results window puts its
+    // caret at a report's first line.
+    virtual void StartReport() {}
 };
 
 struct ReportEntry {
@@ -40,8 +44,8 @@ struct ReportContent {
     char decimalSeparator = '.';
 };
 
-// Starts a block of the results text: the separator line when the text
-// already holds something, then an empty line.
+// Starts a block of the results text (StartReport): the separator line when
+// the text already holds something, then an empty line.
 void AppendBlockStart(ReportTarget& target);
 
 // Appends one report. Numbers use the content's decimal separator; the note's

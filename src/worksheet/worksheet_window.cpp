@@ -252,8 +252,8 @@ void TfrmTemplate::LoadPreviousData()
             entries[i]->setText(QString::fromStdString(read.texts[i]));
         // The entries before the bad number keep their texts; the visibility
         // step is skipped.
-        if (read.errorCode != 0)
-            throw platform::IoError(read.errorCode);
+        if (read.badNumber)
+            throw platform::IoError(platform::IoCode::InvalidNumericInput);
     }
     ApplyVisibilityRule();
 }

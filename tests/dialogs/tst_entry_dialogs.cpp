@@ -10,6 +10,7 @@
 
 #include "support/recording_ui.h"
 #include "dialogs/entry_dialogs.h"
+#include "rules/entry_rules.h"
 #include "stats/entry_parser.h"
 
 namespace {
@@ -58,9 +59,17 @@ QByteArray CheckMessage(Check check)
     return {};
 }
 
+// The fields in the order of the entries that fill them.
+QList<double> Fields(const WorksheetInputs& in)
+{
+    return {in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
+            in.correlation, in.sampleSize, in.patientScoreX, in.patientScoreY};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Check)
+Q_DECLARE_METATYPE(EntryProblem)
 
 class TestEntryDialogs : public QObject {
     Q_OBJECT
@@ -80,6 +89,8 @@ private slots:
     void checks_data();
     void checks();
     void checksLeaveFlagAlone();
+    void readEntry_data();
+    void readEntry();
 };
 
 void TestEntryDialogs::initTestCase()
@@ -315,6 +326,60 @@ void TestEntryDialogs::checksLeaveFlagAlone()
         QVERIFY(CheckCorrelation(correlationCaption.toStdString(), 0.5));
         QVERIFY(!CheckSampleSize(sizeCaption.toStdString(), 2.0));
         QCOMPARE(EntryErrorFlag, flag);
+    }
+}
+
+// Entry k read by the worksheet (warning shown) and by the batch command
+// (warning kept): each entry meets its own check, and both ways refuse the
+// same texts with the same warning and store an accepted value in the same
+// field.
+void TestEntryDialogs::readEntry_data()
+{
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<EntryProblem>("problem");
+
+    QTest::newRow("1: any number") << 1 << QByteArray("-5") << EntryProblem::None;
+    QTest::newRow("1: letters") << 1 << QByteArray("abc") << EntryProblem::NotNumeric;
+    QTest::newRow("2: zero deviation") << 2 << QByteArray("0") << EntryProblem::StdDev;
+    QTest::newRow("2: positive deviation") << 2 << QByteArray("15") << EntryProblem::None;
+    QTest::newRow("3: zero mean") << 3 << QByteArray("0") << EntryProblem::None;
+    QTest::newRow("4: negative deviation") << 4 << QByteArray("-1") << EntryProblem::StdDev;
+    QTest::newRow("5: correlation 1") << 5 << QByteArray("1") << EntryProblem::Correlation;
+    QTest::newRow("5: correlation 0.6") << 5 << QByteArray("0.6") << EntryProblem::None;
+    QTest::newRow("5: empty") << 5 << QByteArray() << EntryProblem::Empty;
+    QTest::newRow("6: fraction") << 6 << QByteArray("2.5") << EntryProblem::SampleSize;
+    QTest::newRow("6: smallest size") << 6 << QByteArray("3") << EntryProblem::None;
+    QTest::newRow("6: refused text, no check") << 6 << QByteArray("2,5") << EntryProblem::NotNumeric;
+    QTest::newRow("7: zero score") << 7 << QByteArray("0") << EntryProblem::None;
+    QTest::newRow("8: negative score") << 8 << QByteArray("-0.5") << EntryProblem::None;
+}
+
+void TestEntryDialogs::readEntry()
+{
+    QFETCH(int, k);
+    QFETCH(QByteArray, text);
+    QFETCH(EntryProblem, problem);
+
+    const std::string caption = "Entry:";
+    for (const char separator : {'.', ','}) {
+        WorksheetInputs quietInputs;
+        const EntryReading reading = ReadEntryWithoutDialog(k, text.toStdString(), quietInputs);
+        QCOMPARE(reading.problem, problem);
+
+        RecordingUi ui(separator);
+        WorksheetInputs shownInputs;
+        QCOMPARE(ReadEntryWithDialog(k, text.toStdString(), caption, shownInputs), problem == EntryProblem::None);
+        if (problem == EntryProblem::None) {
+            QVERIFY(ui.log.empty());
+            QList<double> expected(8, 0.0);
+            expected[k - 1] = text.toDouble();
+            QCOMPARE(Fields(shownInputs), expected);
+            QCOMPARE(Fields(quietInputs), expected);
+        } else {
+            VerifyOneWarning(ui, QByteArray::fromStdString(
+                                     EntryReadingWarning(reading, text.toStdString(), caption, separator)));
+        }
     }
 }
 

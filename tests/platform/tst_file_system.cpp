@@ -35,13 +35,16 @@ namespace {
 const QByteArray PreviousBytes("100 15 100 15 0.6 20 85 110 ");
 const QByteArray NewBytes("90 10 95 12 0.5 30 70 120 ");
 
+// 0, or the number of the failure: the program's code, or the system error's
+// number, which is never one of the codes.
 int CodeOf(const std::function<void()>& operation)
 {
     try {
         operation();
         return 0;
     } catch (const platform::IoError& error) {
-        return error.Code();
+        const platform::IoFailure& failure = error.Failure();
+        return failure.IsSystem() ? failure.SystemNumber() : static_cast<int>(failure.Code());
     }
 }
 

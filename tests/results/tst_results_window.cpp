@@ -268,6 +268,7 @@ void TestResultsWindow::targetSemantics()
     window->memoResults->setPlainText(before);
     ReportTarget& target = window->ResultsTarget();
     QCOMPARE(target.IsEmpty(), empty);
+    target.StartReport();
     for (const QString& line : lines)
         target.AppendLine(line.toStdString());
     QCOMPARE(window->memoResults->toPlainText(), after);
@@ -277,9 +278,12 @@ void TestResultsWindow::targetSemantics()
     const qsizetype appended = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).size();
     QCOMPARE(window->memoResults->textCursor().position(), after.size() - appended);
     QVERIFY(!window->memoResults->textCursor().hasSelection());
-    // The next report, appended by a later handler, has the caret at its start.
-    QCoreApplication::processEvents();
+    // The next report has the caret at its start, even when the same handler
+    // appends it, with no turn of the event loop in between.
+    target.StartReport();
     target.AppendLine("next");
+    QCOMPARE(window->memoResults->textCursor().position(), after.size());
+    target.AppendLine("more of it");
     QCOMPARE(window->memoResults->textCursor().position(), after.size());
 }
 

@@ -82,79 +82,79 @@ void TestDataFile::decode_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<int>("errorCode");
+    QTest::addColumn<bool>("badNumber");
 
     const QByteArray own("100 15 100 15 0.6 20 85 110 ");
     const QStringList ownTexts{"100", "15", "100", "15", "0.6", "20"};
-    QTest::newRow("own layout") << own << 6 << ownTexts << 0;
+    QTest::newRow("own layout") << own << 6 << ownTexts << false;
     QTest::newRow("all eight") << own << 8
-                               << QStringList{"100", "15", "100", "15", "0.6", "20", "85", "110"} << 0;
+                               << QStringList{"100", "15", "100", "15", "0.6", "20", "85", "110"} << false;
     QTest::newRow("one number per line")
-        << QByteArray("100\r\n15\r\n100\r\n15\r\n0.6\r\n20\r\n") << 6 << ownTexts << 0;
+        << QByteArray("100\r\n15\r\n100\r\n15\r\n0.6\r\n20\r\n") << 6 << ownTexts << false;
     QTest::newRow("tabs and several blanks")
-        << QByteArray("\t100\t\t15   100 \t 15\n\n0.6\f20") << 6 << ownTexts << 0;
+        << QByteArray("\t100\t\t15   100 \t 15\n\n0.6\f20") << 6 << ownTexts << false;
     QTest::newRow("other control characters")
-        << QByteArray("100\x00" "15\x01" "100\x1f" "15\x0b" "0.6\x1b" "20", 20) << 6 << ownTexts << 0;
+        << QByteArray("100\x00" "15\x01" "100\x1f" "15\x0b" "0.6\x1b" "20", 20) << 6 << ownTexts << false;
     QTest::newRow("code 127 is no separator")
-        << QByteArray("1 2\x7f" "3") << 6 << QStringList{"1"} << 106;
+        << QByteArray("1 2\x7f" "3") << 6 << QStringList{"1"} << true;
 
     QTest::newRow("empty file") << QByteArray() << 6
-                                << QStringList{"0", "0", "0", "0", "0", "0"} << 0;
+                                << QStringList{"0", "0", "0", "0", "0", "0"} << false;
     QTest::newRow("only blanks") << QByteArray(" \r\n\t ") << 6
-                                 << QStringList{"0", "0", "0", "0", "0", "0"} << 0;
+                                 << QStringList{"0", "0", "0", "0", "0", "0"} << false;
     QTest::newRow("three numbers") << QByteArray("1 2 3") << 6
-                                   << QStringList{"1", "2", "3", "0", "0", "0"} << 0;
-    QTest::newRow("count two") << QByteArray("1 2 3") << 2 << QStringList{"1", "2"} << 0;
+                                   << QStringList{"1", "2", "3", "0", "0", "0"} << false;
+    QTest::newRow("count two") << QByteArray("1 2 3") << 2 << QStringList{"1", "2"} << false;
     QTest::newRow("bad number after the count is not read")
-        << QByteArray("1 2 x") << 2 << QStringList{"1", "2"} << 0;
+        << QByteArray("1 2 x") << 2 << QStringList{"1", "2"} << false;
 
     // The "%1.6g" form of what the program writes and of what it restores.
     QTest::newRow("typed forms")
         << QByteArray("0.60 .5 007 12.5 0.05 -7.25 ") << 6
-        << QStringList{"0.6", "0.5", "7", "12.5", "0.05", "-7.25"} << 0;
+        << QStringList{"0.6", "0.5", "7", "12.5", "0.05", "-7.25"} << false;
     QTest::newRow("scientific forms")
         << QByteArray("2500000 0.00005 -0.0005 2.5E6 5e-5 1234567 ") << 6
-        << QStringList{"2.5E6", "5E-5", "-0.0005", "2.5E6", "5E-5", "1.23457E6"} << 0;
+        << QStringList{"2.5E6", "5E-5", "-0.0005", "2.5E6", "5E-5", "1.23457E6"} << false;
     QTest::newRow("signs and empty digit runs")
         << QByteArray("+5 . -. 1. -0 +.25e+1 ") << 6
-        << QStringList{"5", "0", "0", "1", "0", "2.5"} << 0;
+        << QStringList{"5", "0", "0", "1", "0", "2.5"} << false;
     QTest::newRow("exponent without digits before it")
-        << QByteArray(".e2 -.E-3") << 2 << QStringList{"0", "0"} << 0;
+        << QByteArray(".e2 -.E-3") << 2 << QStringList{"0", "0"} << false;
     QTest::newRow("out of range small reads zero") << QByteArray("1E-400 -1e-999") << 2
-                                                   << QStringList{"0", "0"} << 0;
+                                                   << QStringList{"0", "0"} << false;
 
     // A bad number stops the read; the numbers before it are kept.
     QTest::newRow("comma in third number")
-        << QByteArray("100 15 12,5 15 0.6 20 ") << 6 << QStringList{"100", "15"} << 106;
-    QTest::newRow("lone minus first") << QByteArray("- 1 2") << 6 << QStringList{} << 106;
-    QTest::newRow("lone plus") << QByteArray("1 +") << 6 << QStringList{"1"} << 106;
-    QTest::newRow("exponent without digits") << QByteArray("1 2e") << 6 << QStringList{"1"} << 106;
-    QTest::newRow("exponent sign without digits") << QByteArray("1e+") << 6 << QStringList{} << 106;
-    QTest::newRow("lone exponent") << QByteArray("E5") << 6 << QStringList{} << 106;
-    QTest::newRow("two points") << QByteArray("1.2.3") << 6 << QStringList{} << 106;
-    QTest::newRow("hexadecimal") << QByteArray("0x10") << 6 << QStringList{} << 106;
-    QTest::newRow("infinity") << QByteArray("1 inf") << 6 << QStringList{"1"} << 106;
-    QTest::newRow("not a number") << QByteArray("nan") << 6 << QStringList{} << 106;
-    QTest::newRow("out of range large") << QByteArray("1 1E400") << 6 << QStringList{"1"} << 106;
-    QTest::newRow("8-bit character") << QByteArray("1 2\xe9") << 6 << QStringList{"1"} << 106;
+        << QByteArray("100 15 12,5 15 0.6 20 ") << 6 << QStringList{"100", "15"} << true;
+    QTest::newRow("lone minus first") << QByteArray("- 1 2") << 6 << QStringList{} << true;
+    QTest::newRow("lone plus") << QByteArray("1 +") << 6 << QStringList{"1"} << true;
+    QTest::newRow("exponent without digits") << QByteArray("1 2e") << 6 << QStringList{"1"} << true;
+    QTest::newRow("exponent sign without digits") << QByteArray("1e+") << 6 << QStringList{} << true;
+    QTest::newRow("lone exponent") << QByteArray("E5") << 6 << QStringList{} << true;
+    QTest::newRow("two points") << QByteArray("1.2.3") << 6 << QStringList{} << true;
+    QTest::newRow("hexadecimal") << QByteArray("0x10") << 6 << QStringList{} << true;
+    QTest::newRow("infinity") << QByteArray("1 inf") << 6 << QStringList{"1"} << true;
+    QTest::newRow("not a number") << QByteArray("nan") << 6 << QStringList{} << true;
+    QTest::newRow("out of range large") << QByteArray("1 1E400") << 6 << QStringList{"1"} << true;
+    QTest::newRow("8-bit character") << QByteArray("1 2\xe9") << 6 << QStringList{"1"} << true;
 
     // At most 64 characters to a number; the rest of the run is the next one.
     QTest::newRow("64 characters read whole")
-        << (Repeat('0', 63) + "7 8") << 2 << QStringList{"7", "8"} << 0;
+        << (Repeat('0', 63) + "7 8") << 2 << QStringList{"7", "8"} << false;
     QTest::newRow("65th character starts the next number")
-        << (Repeat('0', 63) + "1.5 9") << 3 << QStringList{"1", "0.5", "9"} << 0;
+        << (Repeat('0', 63) + "1.5 9") << 3 << QStringList{"1", "0.5", "9"} << false;
     QTest::newRow("cut leaves a bad number")
-        << (Repeat('0', 62) + "1e5") << 3 << QStringList{} << 106;
+        << (Repeat('0', 62) + "1e5") << 3 << QStringList{} << true;
 
     // The end-of-file mark ends the data wherever it stands.
     QTest::newRow("end mark between numbers")
-        << QByteArray("1 2\x1a 3 4") << 6 << QStringList{"1", "2", "0", "0", "0", "0"} << 0;
+        << QByteArray("1 2\x1a 3 4") << 6 << QStringList{"1", "2", "0", "0", "0", "0"} << false;
     QTest::newRow("end mark inside a number")
-        << QByteArray("12\x1a" "34 5") << 3 << QStringList{"12", "0", "0"} << 0;
+        << QByteArray("12\x1a" "34 5") << 3 << QStringList{"12", "0", "0"} << false;
     QTest::newRow("end mark before a bad number")
-        << QByteArray("7\x1ax") << 2 << QStringList{"7", "0"} << 0;
+        << QByteArray("7\x1ax") << 2 << QStringList{"7", "0"} << false;
     QTest::newRow("end mark first")
-        << QByteArray("\x1a" "1 2") << 2 << QStringList{"0", "0"} << 0;
+        << QByteArray("\x1a" "1 2") << 2 << QStringList{"0", "0"} << false;
 }
 
 void TestDataFile::decode()
@@ -162,12 +162,12 @@ void TestDataFile::decode()
     QFETCH(QByteArray, bytes);
     QFETCH(int, count);
     QFETCH(QStringList, texts);
-    QFETCH(int, errorCode);
+    QFETCH(bool, badNumber);
 
     const DataFileRead read = DecodeDataFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                              count);
     QCOMPARE(ToQStringList(read.texts), texts);
-    QCOMPARE(read.errorCode, errorCode);
+    QCOMPARE(read.badNumber, badNumber);
 }
 
 void TestDataFile::roundTrip_data()
@@ -200,7 +200,7 @@ void TestDataFile::roundTrip()
 
     const std::string bytes = EncodeDataFile(EntryTexts(entries));
     const DataFileRead read = DecodeDataFile(bytes, 6);
-    QCOMPARE(read.errorCode, 0);
+    QVERIFY(!read.badNumber);
     QCOMPARE(ToQStringList(read.texts), restored);
 }
 

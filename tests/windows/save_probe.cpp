@@ -96,7 +96,8 @@ int Save(const std::string& path, const std::string& bytes)
         platform::SaveFileContents(path, bytes);
         return 0;
     } catch (const platform::IoError& e) {
-        return e.Code();
+        const platform::IoFailure& failure = e.Failure();
+        return failure.IsSystem() ? failure.SystemNumber() : static_cast<int>(failure.Code());
     }
 }
 
