@@ -3,14 +3,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "rules/verdict.h"
+#include "stats/bayes_difference.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
 
 namespace batch {
 
-std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string_view idName)
+std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std::string_view idName)
 {
-    const std::string_view plain = withEstimates ? CsvHeaderWithEstimates : CsvHeader;
+    // The plain header, its optional columns inserted before "error".
+    std::string plain(columns.estimates ? CsvHeaderWithEstimates : CsvHeader);
+    std::string extra;
+    if (columns.bayes)
+        extra += BayesColumns;
+    if (columns.verdict)
+        extra += VerdictColumn;
+    plain.insert(plain.rfind("error"), extra);
     std::string out;
     const std::size_t firstComma = plain.find(',');
     out.append(plain.substr(0, firstComma));
@@ -72,12 +81,29 @@ void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& s
         AppendShortest(out, e.zDcc, style.decimal);
 }
 
-// The number of estimate columns.
+// The number of estimate columns, and of the Bayesian test's.
 constexpr int EstimateFields = 19;
+constexpr int BayesFields = 7;
+
+// The Bayesian test's fields, each after a separator; all empty when it was
+// not computed.
+void AppendBayes(std::string& out, const stats::BayesDifference& b, const CsvStyle& style)
+{
+    if (b.status != stats::BayesStatus::Computed) {
+        out.append(BayesFields, style.separator);
+        return;
+    }
+    for (const double value : {b.pOneTailed, b.pTwoTailed, b.percent, b.percentLower, b.percentUpper, b.zDccLower,
+                               b.zDccUpper}) {
+        out += style.separator;
+        if (std::isfinite(value))
+            AppendShortest(out, value, style.decimal);
+    }
+}
 
 } // namespace
 
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates,
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, const CsvColumns& columns,
                   const CsvStyle& style)
 {
     const char sep = style.separator;
@@ -98,14 +124,26 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
             out += sep;
             AppendShortest(out, value, style.decimal);
         }
-        if (withEstimates)
+        if (columns.estimates)
             AppendEstimates(out, outcome.estimates, style);
+        if (columns.bayes)
+            AppendBayes(out, outcome.bayes, style);
+        if (columns.verdict) {
+            out += sep;
+            if (outcome.verdict)
+                AppendCsvField(out, rules::VerdictText(*outcome.verdict), sep);
+        }
         out += sep;
+        AppendCsvField(out, outcome.note, sep);
         out += '\n';
     } else {
         out.append(8, sep);
-        if (withEstimates)
+        if (columns.estimates)
             out.append(EstimateFields, sep);
+        if (columns.bayes)
+            out.append(BayesFields, sep);
+        if (columns.verdict)
+            out += sep;
         AppendCsvField(out, OneLine(outcome.warning), sep);
         out += '\n';
     }
