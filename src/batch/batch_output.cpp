@@ -32,17 +32,27 @@ std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std:
     return out;
 }
 
+namespace {
+
+// The characters of a number, its point turned into decimal.
+void AppendNumberText(std::string& out, const char* begin, const char* end, char decimal)
+{
+    const std::size_t start = out.size();
+    out.append(begin, end);
+    if (decimal != '.')
+        for (std::size_t i = start; i < out.size(); ++i)
+            if (out[i] == '.')
+                out[i] = decimal;
+}
+
+} // namespace
+
 void AppendShortest(std::string& out, double value, char decimal)
 {
     char buffer[32];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     (void)ec;  // 32 characters hold every double
-    const std::size_t start = out.size();
-    out.append(buffer, end);
-    if (decimal != '.')
-        for (std::size_t i = start; i < out.size(); ++i)
-            if (out[i] == '.')
-                out[i] = decimal;
+    AppendNumberText(out, buffer, end, decimal);
 }
 
 void AppendCsvField(std::string& out, std::string_view text, char separator)
@@ -85,6 +95,21 @@ void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& s
 constexpr int EstimateFields = 19;
 constexpr int BayesFields = 7;
 
+// The Bayesian figures are accurate to 1e-8 (the p) and 1e-4 (the bounds),
+// and the maths libraries of Linux and Windows differ in the last bit of the
+// exponentials they are built from: written to ten significant digits, the
+// same case gives the same text on both (barring a tie at the tenth digit).
+constexpr int BayesDigits = 10;
+
+void AppendSignificant(std::string& out, double value, char decimal)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                         BayesDigits);
+    (void)ec;  // 32 characters hold ten digits, a sign, a point and an exponent
+    AppendNumberText(out, buffer, end, decimal);
+}
+
 // The Bayesian test's fields, each after a separator; all empty when it was
 // not computed.
 void AppendBayes(std::string& out, const stats::BayesDifference& b, const CsvStyle& style)
@@ -97,7 +122,7 @@ void AppendBayes(std::string& out, const stats::BayesDifference& b, const CsvSty
                                b.zDccUpper}) {
         out += style.separator;
         if (std::isfinite(value))
-            AppendShortest(out, value, style.decimal);
+            AppendSignificant(out, value, style.decimal);
     }
 }
 

@@ -193,6 +193,17 @@ void TestBatchBayes::rows()
     const QList<QByteArray> names = lines[0].split(separator);
     const QList<QByteArray> fields = SplitCsv(lines[1], separator);
     QCOMPARE(fields.size(), names.size());
+    // The Bayesian figures are written to ten significant digits at most.
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        if (!names[k].startsWith("bayes_"))
+            continue;
+        const QByteArray mantissa = fields[k].left(fields[k].indexOf('e'));
+        QByteArray digits;
+        for (const char c : mantissa)
+            if (c >= '0' && c <= '9' && !(digits.isEmpty() && c == '0'))
+                digits += c;
+        QVERIFY2(digits.size() <= 10, fields[k].constData());
+    }
     for (const FieldCheck& check : checks) {
         const qsizetype at = names.indexOf(check.name);
         QVERIFY2(at >= 0, check.name.constData());
