@@ -2,13 +2,14 @@
 # Times the whole nalf_it-batch process over generated inputs: wall and CPU
 # time, peak memory (max RSS), in CSV and in --report mode.
 #
-#   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [-e] [BUILD_DIR [CASES...]]
+#   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [-e | -b] [BUILD_DIR [CASES...]]
 #
 # BUILD_DIR defaults to build, CASES to 100000 1000000. The cases have sample
 # sizes 10 to 500, or all SAMPLE_SIZE with -n. -j runs each mode once per
 # --jobs value given (e.g. -j "1 2") and prints the speed-up in wall time
 # over the first; without it the command picks its own number of jobs. -e
-# times the CSV with and without --estimates instead of CSV and --report.
+# times the CSV with and without --estimates instead of CSV and --report; -b
+# times --bayes under each prior (calibrated, then standard) instead.
 # Peak memory needs GNU time (/usr/bin/time, Debian package "time"); without
 # it only times are shown.
 set -euo pipefail
@@ -17,12 +18,14 @@ cd "$(dirname "$0")/.."
 sample=0
 jobs=()
 estimates=0
-while getopts 'n:j:e' option; do
+bayes=0
+while getopts 'n:j:eb' option; do
   case "$option" in
     n) sample=$OPTARG ;;
     j) read -r -a jobs <<< "$OPTARG" ;;
     e) estimates=1 ;;
-    *) echo "usage: $0 [-n SAMPLE_SIZE] [-j \"JOBS...\"] [-e] [BUILD_DIR [CASES...]]" >&2; exit 2 ;;
+    b) bayes=1 ;;
+    *) echo "usage: $0 [-n SAMPLE_SIZE] [-j \"JOBS...\"] [-e | -b] [BUILD_DIR [CASES...]]" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -70,12 +73,15 @@ run() {
   sed -n 's/.*: \([0-9.]*\) s wall.*/\1/p' "$tmp/time" > "$tmp/wall"
 }
 
-# One mode ("csv", "report" or "estimates") over $input, once per jobs value.
+# One mode ("csv", "report", "estimates", "bayes" or "bayes-standard") over
+# $input, once per jobs value.
 measure() {
   local mode=$1 first="" j
   local -a args=()
   [ "$mode" = report ] && args=(--report)
   [ "$mode" = estimates ] && args=(--estimates)
+  [ "$mode" = bayes ] && args=(--bayes)
+  [ "$mode" = bayes-standard ] && args=(--bayes --prior standard)
   for j in "${jobs[@]:-default}"; do
     local -a jobArgs=()
     [ "$j" = default ] || jobArgs=(--jobs "$j")
@@ -104,6 +110,11 @@ for n in "${sizes[@]}"; do
   at=""
   ((sample)) && at=" at n = $sample"
   echo "$n cases$at, $(wc -c < "$input") bytes"
+  if ((bayes)); then
+    measure bayes
+    measure bayes-standard
+    continue
+  fi
   measure csv
   if ((estimates)); then
     measure estimates

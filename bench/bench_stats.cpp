@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "stats/bayes_difference.h"
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
 #include "dialogs/entry_dialogs.h"
@@ -81,6 +82,25 @@ void BM_EstimateCase(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EstimateCase)->Arg(20)->Arg(999999)->Unit(benchmark::kMicrosecond);
+
+// Args: prior (0 calibrated, 1 standard), sample size n. The Bayesian
+// difference test with its intervals, as --bayes computes it: the published
+// worked example's z scores and r at n = 28, the same scores at n 4 (the
+// fewest controls the calibrated prior takes, the slowest), 10 and 999999.
+void BM_BayesDifference(benchmark::State& state)
+{
+    const auto prior = state.range(0) == 0 ? stats::BayesPrior::Calibrated : stats::BayesPrior::Standard;
+    const long long n = state.range(1);
+    double zX = -1.7548574;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(zX);
+        benchmark::DoNotOptimize(stats::ComputeBayesDifference(zX, -0.7836956, 0.584064, n, 0.95, prior));
+    }
+    state.SetLabel(prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard");
+}
+BENCHMARK(BM_BayesDifference)
+    ->ArgsProduct({{0, 1}, {4, 10, 28, 999999}})
+    ->Unit(benchmark::kMillisecond);
 
 // Args: index into the texts below: the worksheet's typical entries, then a
 // long one of the kind only the batch command passes.

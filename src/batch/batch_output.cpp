@@ -3,14 +3,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "rules/verdict.h"
+#include "stats/bayes_difference.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
 
 namespace batch {
 
-std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string_view idName)
+std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std::string_view idName)
 {
-    const std::string_view plain = withEstimates ? CsvHeaderWithEstimates : CsvHeader;
+    // The plain header, its optional columns inserted before "error".
+    std::string plain(columns.estimates ? CsvHeaderWithEstimates : CsvHeader);
+    std::string extra;
+    if (columns.bayes)
+        extra += BayesColumns;
+    if (columns.verdict)
+        extra += VerdictColumn;
+    plain.insert(plain.rfind("error"), extra);
     std::string out;
     const std::size_t firstComma = plain.find(',');
     out.append(plain.substr(0, firstComma));
@@ -23,27 +32,48 @@ std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string
     return out;
 }
 
-void AppendShortest(std::string& out, double value, char decimal)
+namespace {
+
+// The characters of a number, its point turned into decimal.
+void AppendNumberText(std::string& out, const char* begin, const char* end, char decimal)
 {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    (void)ec;  // 32 characters hold every double
     const std::size_t start = out.size();
-    out.append(buffer, end);
+    out.append(begin, end);
     if (decimal != '.')
         for (std::size_t i = start; i < out.size(); ++i)
             if (out[i] == '.')
                 out[i] = decimal;
 }
 
-void AppendCsvNumber(std::string& out, double value, const CsvStyle& style)
+} // namespace
+
+void AppendShortest(std::string& out, double value, char decimal)
 {
-    const std::size_t start = out.size();
-    AppendShortest(out, value, style.decimal);
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)ec;  // 32 characters hold every double
+    AppendNumberText(out, buffer, end, decimal);
+}
+
+namespace {
+
+// A number written from start on in the Italian style is quoted when it holds
+// a decimal comma, so that a reader splitting at commas keeps it whole.
+void QuoteDecimalComma(std::string& out, std::size_t start, const CsvStyle& style)
+{
     if (style.decimal == ',' && out.find(',', start) != std::string::npos) {
         out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
         out += '"';
     }
+}
+
+} // namespace
+
+void AppendCsvNumber(std::string& out, double value, const CsvStyle& style)
+{
+    const std::size_t start = out.size();
+    AppendShortest(out, value, style.decimal);
+    QuoteDecimalComma(out, start, style);
 }
 
 void AppendCsvField(std::string& out, std::string_view text)
@@ -81,12 +111,46 @@ void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& s
         AppendCsvNumber(out, e.zDcc, style);
 }
 
-// The number of estimate columns.
+// The number of estimate columns, and of the Bayesian test's.
 constexpr int EstimateFields = 19;
+constexpr int BayesFields = 7;
+
+// The Bayesian figures are accurate to 1e-8 (the p) and 1e-4 (the bounds),
+// and the maths libraries of Linux and Windows differ in the last bit of the
+// exponentials they are built from: written to ten significant digits, the
+// same case gives the same text on both (barring a tie at the tenth digit).
+constexpr int BayesDigits = 10;
+
+void AppendSignificant(std::string& out, double value, const CsvStyle& style)
+{
+    char buffer[32];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                         BayesDigits);
+    (void)ec;  // 32 characters hold ten digits, a sign, a point and an exponent
+    const std::size_t start = out.size();
+    AppendNumberText(out, buffer, end, style.decimal);
+    QuoteDecimalComma(out, start, style);
+}
+
+// The Bayesian test's fields, each after a separator; all empty when it was
+// not computed.
+void AppendBayes(std::string& out, const stats::BayesDifference& b, const CsvStyle& style)
+{
+    if (b.status != stats::BayesStatus::Computed) {
+        out.append(BayesFields, style.separator);
+        return;
+    }
+    for (const double value : {b.pOneTailed, b.pTwoTailed, b.percent, b.percentLower, b.percentUpper, b.zDccLower,
+                               b.zDccUpper}) {
+        out += style.separator;
+        if (std::isfinite(value))
+            AppendSignificant(out, value, style);
+    }
+}
 
 } // namespace
 
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates,
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, const CsvColumns& columns,
                   const CsvStyle& style)
 {
     const char sep = style.separator;
@@ -107,14 +171,26 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
             out += sep;
             AppendCsvNumber(out, value, style);
         }
-        if (withEstimates)
+        if (columns.estimates)
             AppendEstimates(out, outcome.estimates, style);
+        if (columns.bayes)
+            AppendBayes(out, outcome.bayes, style);
+        if (columns.verdict) {
+            out += sep;
+            if (outcome.verdict)
+                AppendCsvField(out, rules::VerdictText(*outcome.verdict));
+        }
         out += sep;
+        AppendCsvField(out, outcome.note);
         out += '\n';
     } else {
         out.append(8, sep);
-        if (withEstimates)
+        if (columns.estimates)
             out.append(EstimateFields, sep);
+        if (columns.bayes)
+            out.append(BayesFields, sep);
+        if (columns.verdict)
+            out += sep;
         AppendCsvField(out, OneLine(outcome.warning));
         out += '\n';
     }

@@ -43,9 +43,25 @@ struct CsvStyle {
 };
 inline constexpr CsvStyle ItalianCsv = {';', ',', false};
 
-// The header line (CsvHeader or CsvHeaderWithEstimates) in a style; idName
+// The Bayesian difference test's columns (--bayes), after the estimates'.
+inline constexpr std::string_view BayesColumns =
+    "bayes_p_one_tailed,bayes_p_two_tailed,bayes_percent,bayes_percent_lower,bayes_percent_upper,"
+    "bayes_z_dcc_lower,bayes_z_dcc_upper,";
+// The verdict's column (--verdict), last before error.
+inline constexpr std::string_view VerdictColumn = "verdict,";
+
+// Which optional columns a CSV has, all before error in this order: the
+// estimates, the Bayesian test, the verdict. From a bool: the estimates alone.
+struct CsvColumns {
+    bool estimates = false;
+    bool bayes = false;
+    bool verdict = false;
+    CsvColumns(bool withEstimates = false) : estimates(withEstimates) {}
+};
+
+// The header line (CsvHeader, with the columns asked for) in a style; idName
 // names the identifier column.
-std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string_view idName = "id");
+std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std::string_view idName = "id");
 
 // The shortest decimal text that reads back as the same double
 // (std::to_chars without a precision), with decimal as its mark.
@@ -60,10 +76,11 @@ void AppendCsvNumber(std::string& out, double value, const CsvStyle& style);
 void AppendCsvField(std::string& out, std::string_view text);
 
 // One row: the numbers of a computed case, or empty numbers and the warning
-// on one line for a refused one. Ends with LF. withEstimates adds the
-// estimates' columns (CsvHeaderWithEstimates): an estimate that is not a
-// finite number is an empty field.
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, bool withEstimates = false,
+// on one line for a refused one. Ends with LF. columns adds the optional
+// columns: an estimate or Bayesian figure that is not a finite number is an
+// empty field, and a computed case whose Bayesian test was refused (its
+// `note`) has them all empty and the note as its error.
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, const CsvColumns& columns = {},
                   const CsvStyle& style = {});
 
 // The results text as it would be saved: each line converted to

@@ -75,7 +75,9 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       inputName_(inputName),
       output_(output),
       messages_(messages),
-      format_{options.report, ProgramTitle, decimalSeparator, {}, options.estimates, options.level},
+      format_{options.report, ProgramTitle, decimalSeparator, {},
+              options.estimates, options.level, options.bayes, options.prior,
+              options.verdict, options.alpha, options.directions},
       evaluator_(decimalSeparator, options.decimal, options.idColumn),
       jobs_(options.jobs ? options.jobs : DefaultJobs()),
       // With one job this thread evaluates the cases itself. The window keeps
@@ -134,7 +136,7 @@ void BatchRun::ReadInput()
 
 void BatchRun::TakeCase(const InputCase& c)
 {
-    block_->Add(c, evaluator_, format_.estimates);
+    block_->Add(c, evaluator_, format_);
     ChooseStyle();
     if (block_->Full())
         SubmitBlock();
@@ -182,7 +184,7 @@ void BatchRun::ChooseStyle()
     const std::vector<std::string>& names = reader_.Header();
     const auto at = static_cast<std::size_t>(options_.idColumn - 1);
     const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
-    csvHeader_ = CsvHeaderLine(format_.csv, format_.estimates, named ? names[at] : "id");
+    csvHeader_ = CsvHeaderLine(format_.csv, format_.Columns(), named ? names[at] : "id");
 }
 
 bool BatchRun::RefuseSpreadsheet()

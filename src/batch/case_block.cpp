@@ -41,6 +41,10 @@ std::size_t EstimatesCost(const WorksheetInputs& in)
     return static_cast<std::size_t>(cost);
 }
 
+// Work units of a case's Bayesian test: a few milliseconds (see
+// bench/README.md), so such a case is a hand-over of its own.
+constexpr std::size_t BayesCost = 4000;
+
 // A refused case's place among the reports: the separator line, as before a
 // report, then the input line, the identifier and the warning, so that the
 // n-th block is always the n-th case.
@@ -55,7 +59,7 @@ void AppendRefusedCase(ReportTarget& report, const std::string& line, const std:
 
 } // namespace
 
-void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, bool withEstimates)
+void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFormat& format)
 {
     if (size_ == cases_.size())
         cases_.emplace_back();
@@ -63,8 +67,10 @@ void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, bool withEstim
     slot.line = c.line;
     slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
     cost_ += CaseCost(slot.outcome, slot.accepted);
-    if (withEstimates && slot.accepted)
+    if ((format.estimates || format.verdict) && slot.accepted)
         cost_ += EstimatesCost(slot.outcome.inputs);
+    if (format.bayes && slot.accepted)
+        cost_ += BayesCost;
     inputEnd_ = c.end;
 }
 
@@ -77,11 +83,16 @@ void CaseBlock::Complete(const OutputFormat& format)
         Case& c = cases_[k];
         if (c.accepted)
             ComputeCase(c.outcome);
-        if (format.estimates)
+        // The verdict's deficit tests come from the estimates.
+        if (format.estimates || format.verdict)
             ComputeEstimates(c.outcome, format.level);
-        refused_ = refused_ || !c.outcome.computed;
+        if (format.bayes)
+            ComputeBayes(c.outcome, format.prior, format.level);
+        if (format.verdict)
+            ComputeVerdict(c.outcome, format.directions, format.alpha);
+        refused_ = refused_ || !c.outcome.computed || !c.outcome.note.empty();
         if (!format.report) {
-            AppendCsvRow(output_, c.line, c.outcome, format.estimates, format.csv);
+            AppendCsvRow(output_, c.line, c.outcome, format.Columns(), format.csv);
         } else if (c.outcome.computed) {
             ReportContent content;
             content.title = format.reportTitle;

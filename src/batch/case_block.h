@@ -28,14 +28,30 @@ struct OutputFormat {
     CsvStyle csv;
     bool estimates = false;
     double level = 0.95;
+    // The Bayesian difference test (its intervals at `level` too) and the
+    // verdict at alpha.
+    bool bayes = false;
+    stats::BayesPrior prior = stats::BayesPrior::Calibrated;
+    bool verdict = false;
+    double alpha = 0.05;
+    rules::DeficitDirections directions;
+
+    CsvColumns Columns() const
+    {
+        CsvColumns columns(estimates);
+        columns.bayes = bayes;
+        columns.verdict = verdict;
+        return columns;
+    }
 };
 
 class CaseBlock {
 public:
     // Appends a case, its entries read by evaluator (on the thread that reads
-    // the input). withEstimates: Complete will compute the estimates too,
-    // which weighs on the block's size.
-    void Add(const InputCase& c, CaseEvaluator& evaluator, bool withEstimates = false);
+    // the input). The format says what Complete will compute besides the
+    // test (the estimates, the Bayesian test), which weighs on the block's
+    // size.
+    void Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFormat& format);
     bool Empty() const { return size_ == 0; }
     // Enough work for one hand-over.
     bool Full() const;

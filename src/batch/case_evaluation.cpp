@@ -105,6 +105,29 @@ void ComputeEstimates(CaseOutcome& outcome, double level)
                                      static_cast<int>(outcome.inputs.sampleSize), level);
 }
 
+void ComputeBayes(CaseOutcome& outcome, stats::BayesPrior prior, double level)
+{
+    if (!outcome.computed)
+        return;
+    outcome.bayes = stats::ComputeBayesDifference(outcome.result.zX, outcome.result.zY, outcome.inputs.correlation,
+                                                  static_cast<long long>(outcome.inputs.sampleSize), level, prior);
+    if (outcome.bayes.status == stats::BayesStatus::TooFewControls)
+        outcome.note = "Test bayesiano non calcolato: il prior calibrato richiede almeno 4 soggetti di controllo "
+                       "(con 3 la distribuzione a posteriori è impropria); con --prior standard bastano 3.";
+    else if (outcome.bayes.status != stats::BayesStatus::Computed)
+        outcome.note = "Test bayesiano non calcolato: dati fuori dal suo dominio.";
+}
+
+void ComputeVerdict(CaseOutcome& outcome, const rules::DeficitDirections& directions, double alpha)
+{
+    if (!outcome.computed)
+        return;
+    outcome.verdict = rules::DecideVerdict(rules::DeficitP(outcome.estimates.x, directions.xHigherIsWorse),
+                                           rules::DeficitP(outcome.estimates.y, directions.yHigherIsWorse),
+                                           outcome.result.pTwoTailed, outcome.result.zX, outcome.result.zY,
+                                           directions, alpha);
+}
+
 std::string OneLine(const std::string& text)
 {
     std::string out;

@@ -10,10 +10,13 @@
 // finite numbers is refused too, with a warning of its own.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "batch/decimal_mark.h"
+#include "rules/verdict.h"
+#include "stats/bayes_difference.h"
 #include "stats/discrepancy.h"
 #include "stats/estimates.h"
 
@@ -26,7 +29,13 @@ struct CaseOutcome {
     WorksheetInputs inputs;
     DiscrepancyResult result;  // when computed
     CaseEstimates estimates;   // when computed and ComputeEstimates ran
+    stats::BayesDifference bayes;         // when computed and ComputeBayes ran
+    std::optional<rules::Verdict> verdict;  // when computed and ComputeVerdict ran
     std::string warning;       // when refused; line breaks are single CRs
+    // When computed but a part asked for was refused (the Bayesian test's
+    // calibrated prior with three controls): why, on one line. The case then
+    // counts as refused for the exit status.
+    std::string note;
 };
 
 // Reads the cases of one input, in input order, with the warnings' numbers in
@@ -73,6 +82,17 @@ void ComputeCase(CaseOutcome& outcome);
 // about 65,000, where Boost's series index overflows an int): the case
 // itself stays computed, as the test accepted it.
 void ComputeEstimates(CaseOutcome& outcome, double level);
+
+// The Bayesian difference test of a computed case, from the z scores the
+// test computed, with credible intervals at `level`. When the prior cannot
+// be used with this sample (the calibrated prior with three controls) the
+// case keeps its other results and gets a note saying why.
+void ComputeBayes(CaseOutcome& outcome, stats::BayesPrior prior, double level);
+
+// The verdict of a computed case whose estimates were computed: the deficit
+// tests from the estimates, the difference test's two-tailed p, at alpha.
+// None when a p it needs could not be computed.
+void ComputeVerdict(CaseOutcome& outcome, const rules::DeficitDirections& directions, double alpha);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
 std::string OneLine(const std::string& text);

@@ -12,6 +12,8 @@ constexpr std::string_view Usage =
     "Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
     "                     [--output-decimal M] [FILE]\n"
     "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
+    "       nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"
+    "                     [--verdict [--alpha A] [--higher-worse T]] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
     "FILE is absent or '-'.\n"
     "\n"
@@ -68,8 +70,21 @@ constexpr std::string_view Usage =
     "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
     "               task alone lies from the controls, with interval estimates\n"
     "               (below); not with --report\n"
-    "  --level L    the confidence level of those intervals, a number with a point\n"
-    "               strictly between 0 and 1 (default 0.95); only with --estimates\n"
+    "  --bayes      add the Bayesian difference test's columns (below) after the\n"
+    "               estimates'; not with --report\n"
+    "  --prior P    its prior: calibrated (the default; at least 4 controls) or\n"
+    "               standard; only with --bayes\n"
+    "  --level L    the level of those intervals, a number with a point strictly\n"
+    "               between 0 and 1 (default 0.95); only with --estimates or\n"
+    "               --bayes\n"
+    "  --verdict    add a column verdict naming what the deficit tests and the\n"
+    "               difference test together support (below); not with --report\n"
+    "  --alpha A    the verdict's significance level, a number with a point\n"
+    "               strictly between 0 and 1 (default 0.05); only with --verdict\n"
+    "  --higher-worse T\n"
+    "               for the verdict, higher scores are the worse on task X, Y or\n"
+    "               both (XY): tasks scored as errors or times (by default lower\n"
+    "               scores are the worse); only with --verdict\n"
     "  --jobs N     evaluate the cases on N threads (default: one per processor);\n"
     "               the output is the same for every N\n"
     "  --help       show this text\n"
@@ -102,6 +117,51 @@ constexpr std::string_view Usage =
     "noncentrality, near |z| sqrt(n), past about 65,000: |z| over 65 at n =\n"
     "999,999) is left empty, and the case's other columns are still written.\n"
     "\n"
+    "The Bayesian difference test's columns (--bayes), for the difference\n"
+    "z* = ((X - mu_x) / sigma_x - (Y - mu_y) / sigma_y) / sqrt(2 - 2 rho) of the\n"
+    "case's scores under the controls' population values, the p-hat of a\n"
+    "population value the share of controls with a more extreme difference\n"
+    "(Phi(z*) when the sample's z_x - z_y is negative, 1 - Phi(z*) otherwise):\n"
+    "  bayes_p_one_tailed     the posterior mean of p-hat\n"
+    "  bayes_p_two_tailed     min(1, twice that)\n"
+    "  bayes_percent          100 bayes_p_one_tailed: the percentage of controls\n"
+    "                         expected to show a more extreme difference\n"
+    "  bayes_percent_lower    its credible interval: the (1 - L)/2 and (1 + L)/2\n"
+    "  bayes_percent_upper    posterior quantiles of 100 p-hat\n"
+    "  bayes_z_dcc_lower      the same quantiles of z*: the credible interval of\n"
+    "  bayes_z_dcc_upper      the effect size z_dcc\n"
+    "Posterior: mu | Sigma ~ N(sample means, Sigma / n); for Sigma, with S the\n"
+    "sample covariance matrix times n - 1, the standard prior gives an inverse\n"
+    "Wishart(S, n), the calibrated prior an inverse Wishart((n - 2) S / (n - 1),\n"
+    "n - 2) weighted by sqrt(1 - rho^2), whose intervals have their nominal\n"
+    "coverage. Computed exactly, without simulation: mu is integrated in closed\n"
+    "form (given Sigma, z* is normal), Sigma's three parameters by trapezoid\n"
+    "rules on smooth transformed variables, and the quantiles by Newton's method\n"
+    "on the resulting distribution function; the same output on every run. The\n"
+    "p is accurate to 1e-8, the bounds to 1e-4 in their units (percentage points\n"
+    "for the percentage's), far better from ten controls up. The calibrated prior\n"
+    "needs at least 4 controls: with 3 the Bayesian columns stay empty, error\n"
+    "says why, and the case counts as refused. For a deficit on one task the\n"
+    "Bayesian test gives the same p as the modified t-test and the same\n"
+    "intervals as --estimates (x_p_one_tailed, x_z_cc_lower, ...), so it has no\n"
+    "columns of its own. The Bayesian figures are written to ten significant\n"
+    "digits, beyond their accuracy, so that they read the same on every system.\n"
+    "\n"
+    "The verdict (--verdict) at the level A: a deficit on a task is a deficit\n"
+    "test's one-tailed p (the modified t-test, in the deficit's direction) at\n"
+    "or below A; the difference is significant when the discrepancy test's\n"
+    "p_two_tailed is at or below A. Deficit X, deficit Y, difference:\n"
+    "  yes no  yes  dissociazione classica: deficit a X, Y nella norma\n"
+    "  no  yes yes  dissociazione classica: deficit a Y, X nella norma\n"
+    "  yes yes yes  dissociazione forte: deficit a X e Y, X peggiore\n"
+    "               (or Y peggiore: the task whose score lies farther on the\n"
+    "               deficit's side)\n"
+    "  yes yes no   deficit a X e Y, differenza non significativa\n"
+    "  yes no  no   deficit a X (differenza non significativa)\n"
+    "  no  yes no   deficit a Y (differenza non significativa)\n"
+    "  no  no  yes  nessun deficit (differenza significativa)\n"
+    "  no  no  no   nessun deficit\n"
+    "\n"
     "When standard error is a terminal and the input and output are not, a run\n"
     "that lasts more than two seconds shows its progress on standard error: cases\n"
     "done, of about how many (estimated from the bytes read, when FILE or the\n"
@@ -126,17 +186,46 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
     return {};
 }
 
-// The value of --level: a number with a point strictly between 0 and 1,
-// read whatever the locale.
-std::string ParseLevel(std::string_view text, Options& options)
+// A number with a point strictly between 0 and 1, read whatever the locale:
+// the value of --level and --alpha (`example` shows one in the message).
+std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value,
+                          bool& given)
 {
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value > 0 && value < 1))
-        return "invalid --level value " + Quoted(text)
-               + ": a number with a point strictly between 0 and 1, such as 0.95 (see --help)";
-    options.level = value;
-    options.levelGiven = true;
+    double read = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (ec != std::errc() || end != text.data() + text.size() || !(read > 0 && read < 1))
+        return "invalid " + std::string(option) + " value " + Quoted(text)
+               + ": a number with a point strictly between 0 and 1, such as " + example + " (see --help)";
+    value = read;
+    given = true;
+    return {};
+}
+
+// The value of --prior: calibrated or standard.
+std::string ParsePrior(std::string_view text, Options& options)
+{
+    if (text == "calibrated")
+        options.prior = stats::BayesPrior::Calibrated;
+    else if (text == "standard")
+        options.prior = stats::BayesPrior::Standard;
+    else
+        return "invalid --prior value " + Quoted(text) + ": calibrated or standard (see --help)";
+    options.priorGiven = true;
+    return {};
+}
+
+// The value of --higher-worse: X, Y or XY (either case).
+std::string ParseHigherWorse(std::string_view text, Options& options)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    if (upper != "X" && upper != "Y" && upper != "XY" && upper != "YX")
+        return "invalid --higher-worse value " + Quoted(text) + ": X, Y or XY (see --help)";
+    options.directions.xHigherIsWorse = upper.find('X') != std::string::npos;
+    options.directions.yHigherIsWorse = upper.find('Y') != std::string::npos;
+    options.directionsGiven = true;
     return {};
 }
 
@@ -155,9 +244,19 @@ std::string CheckCombination(const Options& options)
 {
     if (options.estimates && options.report)
         return "option '--estimates' goes with the CSV, not with '--report' (see --help)";
-    // A level without the estimates would be ignored without a word.
-    if (options.levelGiven && !options.estimates)
-        return "option '--level' needs '--estimates' (see --help)";
+    if (options.bayes && options.report)
+        return "option '--bayes' goes with the CSV, not with '--report' (see --help)";
+    if (options.verdict && options.report)
+        return "option '--verdict' goes with the CSV, not with '--report' (see --help)";
+    // An option whose column is not asked for would be ignored without a word.
+    if (options.levelGiven && !options.estimates && !options.bayes)
+        return "option '--level' needs '--estimates' or '--bayes' (see --help)";
+    if (options.priorGiven && !options.bayes)
+        return "option '--prior' needs '--bayes' (see --help)";
+    if (options.alphaGiven && !options.verdict)
+        return "option '--alpha' needs '--verdict' (see --help)";
+    if (options.directionsGiven && !options.verdict)
+        return "option '--higher-worse' needs '--verdict' (see --help)";
     if (options.outputDecimal != '\0' && options.report)
         return "option '--output-decimal' goes with the CSV, not with '--report' (see --help)";
     return {};
@@ -172,7 +271,12 @@ struct ValueOption {
 const ValueOption ValueOptions[] = {
     {"--jobs",
      [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "a whole number", o.jobs); }},
-    {"--level", ParseLevel},
+    {"--level",
+     [](std::string_view v, Options& o) { return ParseFraction("--level", v, "0.95", o.level, o.levelGiven); }},
+    {"--prior", ParsePrior},
+    {"--alpha",
+     [](std::string_view v, Options& o) { return ParseFraction("--alpha", v, "0.05", o.alpha, o.alphaGiven); }},
+    {"--higher-worse", ParseHigherWorse},
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
      [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
@@ -228,6 +332,10 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             options.report = true;
         } else if (arg == "--estimates") {
             options.estimates = true;
+        } else if (arg == "--bayes") {
+            options.bayes = true;
+        } else if (arg == "--verdict") {
+            options.verdict = true;
         } else if (TakeValueOption(args, i, options, error)) {
             if (!error.empty())
                 return error;

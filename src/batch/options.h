@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "rules/verdict.h"
+#include "stats/bayes_difference.h"
+
 namespace batch {
 
 // The most worker threads --jobs accepts.
@@ -21,6 +24,14 @@ struct Options {
     bool estimates = false;
     bool levelGiven = false;
     double level = 0.95;
+    bool bayes = false;
+    bool priorGiven = false;
+    stats::BayesPrior prior = stats::BayesPrior::Calibrated;
+    bool verdict = false;
+    bool alphaGiven = false;
+    double alpha = 0.05;
+    bool directionsGiven = false;
+    rules::DeficitDirections directions;  // which tasks score higher when worse
     unsigned jobs = 0;         // 0: one per processor
     char decimal = '\0';       // the input's decimal mark; '\0': the first figure with one decides
     char outputDecimal = '\0'; // the CSV's decimal mark; '\0': the input's convention decides

@@ -22,15 +22,26 @@ QByteArray Describe(const batch::Options& o)
            + " file=" + QByteArray::fromStdString(o.file);
 }
 
-// The parse of args: the options it set, or its usage error.
-QByteArray Parse(const QByteArrayList& args)
+// The Bayesian test's and the verdict's options as one line.
+QByteArray DescribeBayesAndVerdict(const batch::Options& o)
+{
+    return QByteArray("bayes=") + (o.bayes ? "1" : "0") + " prior="
+           + (o.prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard") + " level="
+           + QByteArray::number(o.level) + " verdict=" + (o.verdict ? "1" : "0") + " alpha="
+           + QByteArray::number(o.alpha) + " higher-worse=" + (o.directions.xHigherIsWorse ? "X" : "")
+           + (o.directions.yHigherIsWorse ? "Y" : "");
+}
+
+// The parse of args: the options it set (as describe shows them), or its
+// usage error.
+QByteArray Parse(const QByteArrayList& args, QByteArray (*describe)(const batch::Options&) = Describe)
 {
     std::vector<std::string_view> views;
     for (const QByteArray& arg : args)
         views.emplace_back(arg.constData(), std::size_t(arg.size()));
     batch::Options options;
     const std::string error = batch::ParseOptions(views, options);
-    return error.empty() ? Describe(options) : "error: " + QByteArray::fromStdString(error);
+    return error.empty() ? describe(options) : "error: " + QByteArray::fromStdString(error);
 }
 
 } // namespace
@@ -41,6 +52,8 @@ private slots:
     void parse_data();
     void parse();
     void usageFitsATerminal();
+    void parseBayesAndVerdict_data();
+    void parseBayesAndVerdict();
 };
 
 void TestBatchOptions::parse_data()
@@ -106,7 +119,8 @@ void TestBatchOptions::parse_data()
                                            << QByteArray("error: option '--estimates' goes with the CSV, not "
                                                          "with '--report' (see --help)");
     QTest::newRow("level without estimates") << QByteArrayList{"--level=0.9"}
-                                             << QByteArray("error: option '--level' needs '--estimates' (see --help)");
+                                             << QByteArray("error: option '--level' needs '--estimates' or "
+                                                           "'--bayes' (see --help)");
     QTest::newRow("a name not UTF-8 is shown as UTF-8") << QByteArrayList{"--et\xE0"}
                                                         << QByteArray("error: unknown option '--et\xC3\xA0' (see --help)");
 }
@@ -125,6 +139,61 @@ void TestBatchOptions::usageFitsATerminal()
     QVERIFY(usage.startsWith("Usage: nalf_it-batch "));
     for (const QByteArray& line : usage.split('\n'))
         QVERIFY2(line.size() <= 79, line.constData());
+}
+
+void TestBatchOptions::parseBayesAndVerdict_data()
+{
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("defaults") << QByteArrayList{}
+                              << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=0 alpha=0.05 higher-worse=");
+    QTest::newRow("bayes, standard prior, level")
+        << QByteArrayList{"--bayes", "--prior", "standard", "--level=0.9"}
+        << QByteArray("bayes=1 prior=standard level=0.9 verdict=0 alpha=0.05 higher-worse=");
+    QTest::newRow("bayes with the estimates") << QByteArrayList{"--estimates", "--bayes", "--prior=calibrated"}
+                                              << QByteArray("bayes=1 prior=calibrated level=0.95 verdict=0 "
+                                                            "alpha=0.05 higher-worse=");
+    QTest::newRow("verdict, alpha, X") << QByteArrayList{"--verdict", "--alpha=0.01", "--higher-worse", "X"}
+                                       << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.01 "
+                                                     "higher-worse=X");
+    QTest::newRow("higher worse, y") << QByteArrayList{"--verdict", "--higher-worse=y"}
+                                     << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.05 "
+                                                   "higher-worse=Y");
+    QTest::newRow("higher worse, both") << QByteArrayList{"--verdict", "--higher-worse=xy"}
+                                        << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.05 "
+                                                      "higher-worse=XY");
+    QTest::newRow("prior unknown") << QByteArrayList{"--bayes", "--prior=flat"}
+                                   << QByteArray("error: invalid --prior value 'flat': calibrated or standard (see "
+                                                 "--help)");
+    QTest::newRow("prior without bayes") << QByteArrayList{"--prior=standard"}
+                                         << QByteArray("error: option '--prior' needs '--bayes' (see --help)");
+    QTest::newRow("alpha 1") << QByteArrayList{"--verdict", "--alpha=1"}
+                             << QByteArray("error: invalid --alpha value '1': a number with a point strictly "
+                                           "between 0 and 1, such as 0.05 (see --help)");
+    QTest::newRow("alpha with a comma") << QByteArrayList{"--verdict", "--alpha=0,05"}
+                                        << QByteArray("error: invalid --alpha value '0,05': a number with a point "
+                                                      "strictly between 0 and 1, such as 0.05 (see --help)");
+    QTest::newRow("alpha without verdict") << QByteArrayList{"--alpha=0.01"}
+                                           << QByteArray("error: option '--alpha' needs '--verdict' (see --help)");
+    QTest::newRow("higher worse, Z") << QByteArrayList{"--verdict", "--higher-worse=Z"}
+                                     << QByteArray("error: invalid --higher-worse value 'Z': X, Y or XY (see --help)");
+    QTest::newRow("higher worse without verdict") << QByteArrayList{"--higher-worse=X"}
+                                                  << QByteArray("error: option '--higher-worse' needs '--verdict' "
+                                                                "(see --help)");
+    QTest::newRow("bayes with report") << QByteArrayList{"--bayes", "--report"}
+                                       << QByteArray("error: option '--bayes' goes with the CSV, not with "
+                                                     "'--report' (see --help)");
+    QTest::newRow("verdict with report") << QByteArrayList{"--report", "--verdict"}
+                                         << QByteArray("error: option '--verdict' goes with the CSV, not with "
+                                                       "'--report' (see --help)");
+}
+
+void TestBatchOptions::parseBayesAndVerdict()
+{
+    QFETCH(QByteArrayList, args);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(Parse(args, DescribeBayesAndVerdict), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBatchOptions)

@@ -1,0 +1,449 @@
+#include "stats/bayes_difference.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include <boost/math/policies/policy.hpp>
+#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/tools/roots.hpp>
+
+// The reduction. Every quantity is invariant under rescaling each task, so
+// the controls are taken in their own standard units: means 0, SDs 1,
+// S = c R with R the sample correlation matrix (c = n - 1 for the standard
+// prior; the calibrated prior's scale (n - 2) S / (n - 1) makes c = n - 2),
+// and the case's scores are zX, zY. Sigma's posterior is inverse Wishart
+// IW(S, k) (k = n, or n - 2 for the calibrated prior, times its weight).
+//
+// 1. mu given Sigma is N(xbar, Sigma / n), and z* is a fixed linear form in
+//    mu whose variance, a' Sigma a / n with a = (1/s1, -1/s2) / sqrt(2 - 2 rho),
+//    is exactly 1 / n. So z* | Sigma ~ N(m(Sigma), 1 / n), with
+//        m = (zX / s1 - zY / s2) / sqrt(2 - 2 rho),
+//    and mu leaves in closed form: E[Phi(z*) | Sigma] = Phi(m / sqrt(1 + 1/n))
+//    and P(z* <= q | Sigma) = Phi((q - m) sqrt(n)).
+// 2. Sigma (three numbers) by the partition of the inverse Wishart, three
+//    independent variables:
+//        s1^2 = c / g1,                 g1 ~ chi-square(k - 1),
+//        tau^2 = c (1 - r^2) / g2,      g2 ~ chi-square(k),   (Sigma22.1)
+//        beta = r + u sqrt((1 - r^2) / g2),  u ~ N(0, 1),     (Sigma12 / Sigma11)
+//    with Sigma12 = beta s1^2 and s2^2 = tau^2 + beta^2 s1^2. In u, m has
+//    branch points at a distance sqrt(g1) from the real axis (where s2^2
+//    vanishes), fatal to any rule when g1 is small; so u is replaced by
+//    theta with beta s1 = tau sinh(theta), that is
+//        u = sqrt(g1) sinh(theta) - r sqrt(g2 / (1 - r^2)),
+//    which makes s2 = tau cosh(theta), rho = tanh(theta),
+//    2 - 2 rho = 2 e^-theta / cosh(theta), and the calibrated prior's weight
+//    sqrt(1 - rho^2) = 1 / cosh(theta), applied to each node and normalised.
+//    theta's density given g1, g2 is phi(u) sqrt(g1) cosh(theta).
+// 3. Each chi-square variable is integrated in its standardized logarithm
+//    y = log(g / k') sqrt(k' / 2) (k' its degrees of freedom), where the
+//    density is smooth, unimodal and near normal for large k'; its slowly
+//    decaying left tail (for few degrees of freedom the density of log g falls
+//    only like g^(k'/2)) is compressed by y = sinh(lambda v) / lambda. theta
+//    is integrated about the point where u = 0, in units of dtheta / du
+//    there (at most 1). Each axis is a trapezoid rule over the whole range
+//    where the weight exceeds e^-30 of its largest value; for an integrand
+//    analytic in a strip the trapezoid rule converges geometrically in
+//    1 / step, and the integrands here are normal distribution functions of
+//    m, analytic in the three variables, times the densities.
+// 4. The steps. The posterior mean of the p needs only a moderate step; the
+//    distribution function of z* averages Phi((q - m) sqrt(n)), whose width
+//    1 / sqrt(n) can be narrower than m's spread along an axis. Each axis's
+//    step is therefore the base step divided by sqrt(1 + R^2), R = sqrt(n)
+//    times the change of m over one standard unit of that axis, measured at
+//    the posterior's centre. Where a variable's density or m stops being
+//    analytic near the real axis (few degrees of freedom; theta's cosh), the
+//    step is bounded by the strip's width too. With these steps the p agrees
+//    with the grid twice as fine to within 1e-8 (about 1e-10 from ten
+//    controls up), the quantiles of z* to within 1e-4 (about 1e-8 from ten
+//    controls up; the least accurate are the far bounds of a heavy tail with
+//    four or five controls), and the percentages' bounds closer still
+//    (tests/stats/tst_bayes_difference.cpp, with a published example, and
+//    tst_bayes_simulation.cpp against a seeded simulation).
+// 5. The quantiles of z* solve P(z* <= q) = alpha by Newton's method (Boost,
+//    bracketed) from a normal approximation of the posterior; each step is a
+//    sum over the nodes' stored m and weight, not a new integral. The
+//    percentage's bounds are 100 Phi at those quantiles (with the signs turned
+//    when the difference is positive, where the p is 1 - Phi(z*)).
+// Sums run in long double in a fixed order: the same bits on every run.
+
+namespace stats {
+namespace {
+
+using Extended = long double;
+
+namespace policies = boost::math::policies;
+using Policy = policies::policy<policies::domain_error<policies::ignore_error>,
+                                policies::overflow_error<policies::ignore_error>,
+                                policies::evaluation_error<policies::ignore_error>>;
+
+constexpr double BaseStep = 0.6;
+// A step of at most this times the half-width of the strip where the
+// integrand is analytic, over pi / 2, keeps the rule's error, about
+// exp(-2 pi d / step), below e^-30 (a margin over pi^2 / 25 = 0.395, as the
+// integrand grows towards the strip's edge).
+constexpr double StripStep = 0.3;
+// Nodes lighter than this (relative to the heaviest on their axis) are left
+// out: the weight dropped is below 1e-15 of the total.
+constexpr double LogWeightFloor = -30;
+// No axis has more nodes than this, and the grid no more than NodeBudget
+// (its steps grow together until it fits): only inputs far beyond clinical
+// ranges (a difference of dozens of SDs with r near 1) reach these, and their
+// intervals then lose accuracy but stay finite and ordered.
+constexpr int MaxAxisNodes = 2000;
+constexpr double NodeBudget = 4e5;
+// Product nodes lighter than this fraction of the total are left out: the
+// weight dropped stays below 1e-10.
+constexpr double NodeFloor = 1e-16;
+
+double NormalCdf(double x) { return 0.5 * std::erfc(-x * 0.70710678118654752440); }
+double NormalDensity(double x) { return 0.39894228040143267794 * std::exp(-0.5 * x * x); }
+
+struct Axis {
+    std::vector<double> value;   // g / k' for a chi-square axis, u for the normal one
+    std::vector<double> weight;  // normalised to sum 1
+};
+
+// The standardized log density of g / k' (g chi-square with df degrees of
+// freedom, shape a = df / 2) at y, up to its value at y = 0.
+struct ChiSquareShape {
+    double a;
+    double ValueAt(double y) const { return std::exp(y / std::sqrt(a)); }
+    double LogDensity(double y) const
+    {
+        const Extended x = static_cast<Extended>(y) / std::sqrt(static_cast<Extended>(a));
+        return static_cast<double>(-a * (std::expm1(x) - x));
+    }
+    // Compresses the left tail for few degrees of freedom; near the identity
+    // for many.
+    double Lambda() const { return std::min(0.35, 0.5 / std::sqrt(a)); }
+};
+
+
+template <typename Shape>
+Axis MakeAxis(const Shape& shape, double step)
+{
+    const double lambda = shape.Lambda();
+    auto logWeight = [&](double v, double& y) {
+        if (lambda > 0) {
+            y = std::sinh(lambda * v) / lambda;
+            return shape.LogDensity(y) + std::log(std::cosh(lambda * v));
+        }
+        y = v;
+        return shape.LogDensity(y);
+    };
+    // Outward from v = 0 on each side until the weight falls below the floor.
+    // The mode of the mapped weight lies near 0 and the log weight is concave
+    // enough that it falls for good once it is far below.
+    std::vector<std::pair<double, double>> nodes;  // (y, log weight)
+    double y = 0;
+    nodes.emplace_back(0.0, logWeight(0, y));
+    for (int side : {-1, 1}) {
+        for (int k = 1; k <= MaxAxisNodes; ++k) {
+            const double lw = logWeight(side * k * step, y);
+            if (!std::isfinite(lw) || lw < LogWeightFloor)
+                break;
+            nodes.emplace_back(y, lw);
+        }
+    }
+    std::sort(nodes.begin(), nodes.end());
+    double top = -std::numeric_limits<double>::infinity();
+    for (const auto& node : nodes)
+        top = std::max(top, node.second);
+    Axis axis;
+    Extended total = 0;
+    for (const auto& node : nodes) {
+        const double w = std::exp(node.second - top);
+        if (w < std::exp(LogWeightFloor))
+            continue;
+        axis.value.push_back(shape.ValueAt(node.first));
+        axis.weight.push_back(w);
+        total += w;
+    }
+    for (double& w : axis.weight)
+        w = static_cast<double>(w / total);
+    return axis;
+}
+
+// One case: the scores, r, the posterior's scale factor c and the two
+// chi-square variables' degrees of freedom.
+struct Case {
+    double zX;
+    double zY;
+    double r;
+    double c;
+    double k1;  // g1's degrees of freedom, k - 1
+    double k2;  // g2's, k
+    bool calibrated;
+};
+
+// What Sigma's first two variables fix: the axis of theta given them.
+struct Outer {
+    double invS1;   // 1 / s1 = sqrt(g1 / c)
+    double rootG1;  // sqrt(g1)
+    double tau;     // sqrt(c (1 - r^2) / g2)
+    double shift;   // r sqrt(g2 / (1 - r^2)): u = sqrt(g1) sinh(theta) - shift
+    double centre;  // theta where u = 0
+    double scale;   // dtheta / du there
+
+    Outer(const Case& c, double t1, double t2)
+    {
+        const double g1 = c.k1 * t1;
+        const double g2 = c.k2 * t2;
+        const double oneMinusR2 = (1 - c.r) * (1 + c.r);
+        invS1 = std::sqrt(g1 / c.c);
+        rootG1 = std::sqrt(g1);
+        tau = std::sqrt(c.c * oneMinusR2 / g2);
+        shift = c.r * std::sqrt(g2 / oneMinusR2);
+        centre = std::asinh(shift / rootG1);
+        // dtheta / du at the centre is 1 / sqrt(g1 + shift^2); for small g1
+        // theta spreads over a range of order 1 (two lobes about
+        // +-log(1 / sqrt(g1))), whose features are of order 1 in theta.
+        scale = 1 / std::sqrt(1 + g1 + shift * shift);
+    }
+};
+
+// m at theta = centre + scale y, theta's log density there (up to a constant
+// of the outer variables) and the prior's weight.
+struct Inner {
+    double m;
+    double logDensity;
+    double prior;
+};
+
+Inner Evaluate(const Case& c, const Outer& o, double y)
+{
+    const double theta = o.centre + o.scale * y;
+    const double e = std::exp(theta);
+    const double ch = (e + 1 / e) / 2;
+    const double u = o.rootG1 * std::sinh(theta) - o.shift;
+    // s2 = tau cosh(theta), rho = tanh(theta), 2 - 2 rho = 2 e^-theta / cosh(theta).
+    Inner in;
+    in.m = (c.zX * o.invS1 - c.zY / (o.tau * ch)) / std::sqrt(2 / (e * ch));
+    in.logDensity = -0.5 * u * u + std::log(ch);
+    in.prior = c.calibrated ? 1 / ch : 1;
+    return in;
+}
+
+// The posterior as weighted nodes: m and weight (normalised to sum 1).
+struct Posterior {
+    std::vector<double> m;
+    std::vector<double> w;
+    double rootN = 1;
+};
+
+// sqrt(n) times the largest change of m over one standard unit of each axis
+// from the centre.
+void Steepness(const Case& c, double rootN, const ChiSquareShape& shape1, const ChiSquareShape& shape2,
+               double steep[3])
+{
+    const double m0 = Evaluate(c, Outer(c, 1, 1), 0).m;
+    for (int axis = 0; axis < 3; ++axis) {
+        double largest = 0;
+        for (double y : {-1.0, 1.0}) {
+            double m = 0;
+            if (axis == 0)
+                m = Evaluate(c, Outer(c, shape1.ValueAt(y), 1), 0).m;
+            else if (axis == 1)
+                m = Evaluate(c, Outer(c, 1, shape2.ValueAt(y)), 0).m;
+            else
+                m = Evaluate(c, Outer(c, 1, 1), y).m;
+            if (std::isfinite(m))
+                largest = std::max(largest, std::fabs(m - m0));
+        }
+        steep[axis] = std::min(rootN * largest, 1e6);
+    }
+}
+
+Posterior Integrate(const Case& c, double rootN, int refinement)
+{
+    const ChiSquareShape shape1{c.k1 / 2};
+    const ChiSquareShape shape2{c.k2 / 2};
+    double steep[3];
+    Steepness(c, rootN, shape1, shape2, steep);
+    double step[3];
+    for (int i = 0; i < 3; ++i)
+        step[i] = BaseStep / std::sqrt(1 + steep[i] * steep[i]);
+    // The log density of a chi-square variable with few degrees of freedom
+    // is analytic only within |Im y| < pi sqrt(a) / 2 (there exp(y / sqrt(a))
+    // turns imaginary and the density stops decaying): the trapezoid rule's
+    // error, about exp(-2 pi d / step) for a strip of half-width d, stays
+    // small with a step of at most StripStep sqrt(a).
+    step[0] = std::min(step[0], StripStep * std::sqrt(shape1.a));
+    step[1] = std::min(step[1], StripStep * std::sqrt(shape2.a));
+    for (double& h : step)
+        h /= refinement;
+    Axis a1 = MakeAxis(shape1, step[0]);
+    Axis a2 = MakeAxis(shape2, step[1]);
+    // About 15 standard units across theta's axis.
+    const double grid = static_cast<double>(a1.weight.size()) * a2.weight.size() * (1 + 15 / step[2]);
+    const double budget = NodeBudget * refinement * refinement * refinement;
+    if (grid > budget) {
+        const double widen = std::cbrt(grid / budget);
+        for (double& h : step)
+            h *= widen;
+        a1 = MakeAxis(shape1, step[0]);
+        a2 = MakeAxis(shape2, step[1]);
+    }
+
+    Posterior post;
+    post.rootN = rootN;
+    post.m.reserve(a1.weight.size() * a2.weight.size() * 24);
+    post.w.reserve(post.m.capacity());
+    std::vector<Inner> inner;
+    std::vector<double> innerWeight;
+    Extended total = 0;
+    for (std::size_t i = 0; i < a1.weight.size(); ++i) {
+        for (std::size_t j = 0; j < a2.weight.size(); ++j) {
+            const double w12 = a1.weight[i] * a2.weight[j];
+            if (w12 < NodeFloor)
+                continue;
+            const Outer outer(c, a1.value[i], a2.value[j]);
+            // theta's axis for these two: outward from u = 0 until the
+            // density falls below the floor, then normalised.
+            inner.clear();
+            const Inner centre = Evaluate(c, outer, 0);
+            inner.push_back(centre);
+            // m has cosh(theta) in a denominator, zero at Im theta = pi / 2:
+            // the same bound on the step in theta.
+            const double innerStep = std::min(step[2], StripStep / refinement / outer.scale);
+            for (int side : {-1, 1}) {
+                for (int k = 1; k <= MaxAxisNodes; ++k) {
+                    const Inner node = Evaluate(c, outer, side * k * innerStep);
+                    if (!(node.logDensity - centre.logDensity >= LogWeightFloor))
+                        break;
+                    inner.push_back(node);
+                }
+            }
+            Extended innerTotal = 0;
+            innerWeight.clear();
+            for (const Inner& node : inner) {
+                const double w = std::exp(node.logDensity - centre.logDensity);
+                innerWeight.push_back(w);
+                innerTotal += w;
+            }
+            for (std::size_t k = 0; k < inner.size(); ++k) {
+                const double w = static_cast<double>(w12 * (innerWeight[k] / innerTotal)) * inner[k].prior;
+                if (!(w >= NodeFloor) || !std::isfinite(inner[k].m))
+                    continue;
+                post.m.push_back(inner[k].m);
+                post.w.push_back(w);
+                total += w;
+            }
+        }
+    }
+    for (double& w : post.w)
+        w = static_cast<double>(w / total);
+    return post;
+}
+
+// P(z* <= q) and its derivative.
+struct Distribution {
+    const Posterior& post;
+    double Cdf(double q, double* density) const
+    {
+        // Double sums: tens of thousands of terms below 1 each, an error
+        // far below the 1e-8 asked of the quantiles.
+        double sum = 0;
+        double dsum = 0;
+        const double rootN = post.rootN;
+        for (std::size_t j = 0; j < post.m.size(); ++j) {
+            const double x = (q - post.m[j]) * rootN;
+            if (x > 9) {
+                sum += post.w[j];
+                continue;
+            }
+            if (x < -9)
+                continue;
+            sum += post.w[j] * NormalCdf(x);
+            if (density)
+                dsum += post.w[j] * NormalDensity(x);
+        }
+        if (density)
+            *density = dsum * rootN;
+        return sum;
+    }
+};
+
+// The q with P(z* <= q) = probability.
+double Quantile(const Posterior& post, double probability, double mean, double sd, double low, double high)
+{
+    const Distribution dist{post};
+    const double guess = std::clamp(
+        mean + sd * -1.41421356237309504880 * boost::math::erfc_inv(2 * probability, Policy()), low, high);
+    auto f = [&](double q) {
+        double density = 0;
+        const double value = dist.Cdf(q, &density) - probability;
+        return std::make_pair(value, density);
+    };
+    std::uintmax_t iterations = 60;
+    // Stops once a step is below 2^-26 of q: the error left, of the order
+    // of the square of that step, is far below the 1e-6 the percentages'
+    // bounds need in z.
+    return boost::math::tools::newton_raphson_iterate(f, guess, low, high, 27, iterations);
+}
+
+} // namespace
+
+BayesDifference ComputeBayesDifference(double zX, double zY, double correlation, long long sampleSize,
+                                       double level, BayesPrior prior, BayesGrid grid)
+{
+    BayesDifference out;
+    if (!std::isfinite(zX) || !std::isfinite(zY) || !(correlation > -1 && correlation < 1) || sampleSize < 3 ||
+        !(level > 0 && level < 1) || grid.refinement < 1)
+        return out;
+    const bool calibrated = prior == BayesPrior::Calibrated;
+    if (calibrated && sampleSize < 4) {
+        out.status = BayesStatus::TooFewControls;
+        return out;
+    }
+    const double n = static_cast<double>(sampleSize);
+    const double k = calibrated ? n - 2 : n;
+    const Case c{zX, zY, correlation, calibrated ? n - 2 : n - 1, k - 1, k, calibrated};
+    const double rootN = std::sqrt(n);
+    const Posterior post = Integrate(c, rootN, grid.refinement);
+
+    // p-hat is Phi(z*) when the sample's difference is negative, 1 - Phi(z*)
+    // otherwise; its mean given Sigma is Phi(-+m / sqrt(1 + 1/n)).
+    const bool negative = zX - zY < 0;
+    const double sign = negative ? 1 : -1;
+    const double spread = std::sqrt(1 + 1 / n);
+    double p = 0;
+    double mean = 0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (std::size_t j = 0; j < post.m.size(); ++j) {
+        p += post.w[j] * NormalCdf(sign * post.m[j] / spread);
+        mean += post.w[j] * post.m[j];
+        low = std::min(low, post.m[j]);
+        high = std::max(high, post.m[j]);
+    }
+    double variance = 1 / n;
+    for (std::size_t j = 0; j < post.m.size(); ++j) {
+        const double d = post.m[j] - mean;
+        variance += post.w[j] * d * d;
+    }
+    out.pOneTailed = std::clamp(p, 0.0, 1.0);
+    out.pTwoTailed = std::min(1.0, 2 * out.pOneTailed);
+    out.percent = 100 * out.pOneTailed;
+
+    const double tail = (1 - level) / 2;
+    const double sd = std::sqrt(variance);
+    low -= 10 / rootN;
+    high += 10 / rootN;
+    out.zDccLower = Quantile(post, tail, mean, sd, low, high);
+    out.zDccUpper = Quantile(post, 1 - tail, mean, sd, low, high);
+    if (negative) {
+        out.percentLower = 100 * NormalCdf(out.zDccLower);
+        out.percentUpper = 100 * NormalCdf(out.zDccUpper);
+    } else {
+        out.percentLower = 100 * NormalCdf(-out.zDccUpper);
+        out.percentUpper = 100 * NormalCdf(-out.zDccLower);
+    }
+    out.status = BayesStatus::Computed;
+    return out;
+}
+
+} // namespace stats
