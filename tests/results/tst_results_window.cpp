@@ -691,7 +691,7 @@ void TestResultsWindow::refusesCharactersOutsideCp1252()
                                                       RecordingUi::Event{RecordingUi::Kind::Beep, {}}));
 }
 
-// platform::Application, as in the program: a failure thrown by a handler
+// qtplatform::Application, as in the program: a failure thrown by a handler
 // reaches the error box, and Qt keeps no settings file.
 int main(int argc, char** argv)
 {
@@ -702,7 +702,7 @@ int main(int argc, char** argv)
         return 1;
     conf.close();
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    platform::Application app(argc, argv);
+    qtplatform::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestResultsWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
