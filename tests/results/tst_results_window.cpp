@@ -5,16 +5,17 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -638,18 +639,30 @@ void TestResultsWindow::saveDialogStartsInThisRunsFolder()
 void TestResultsWindow::saveDialogBrowsesProcWithoutBlocking()
 {
     ShowResults();
-    window->execSaveDialog = [](QFileDialog& dialog) {
+    bool listed = false;
+    window->execSaveDialog = [&listed](QFileDialog& dialog) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!model)
+            return false;
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         dialog.setDirectory(QStringLiteral("/proc"));
         dialog.show();
-        QElapsedTimer listed;
-        listed.start();
-        while (listed.elapsed() < 1500)
-            QTest::qWait(50);
+        // The model may still be finishing the folder the dialog opened in.
+        const auto procLoaded = [&loaded] {
+            for (const QList<QVariant>& arguments : loaded)
+                if (arguments.value(0).toString() == QStringLiteral("/proc"))
+                    return true;
+            return false;
+        };
+        while (!procLoaded() && loaded.wait(10000)) {
+        }
+        listed = procLoaded();
         dialog.grab();
         dialog.hide();
         return false;
     };
     window->cmdSaveOutput->click();
+    QVERIFY(listed);
     QVERIFY(window->SaveDialog1);
     QCOMPARE(window->SaveDialog1->directory().absolutePath(), QStringLiteral("/proc"));
 }
