@@ -12,6 +12,8 @@
 #include "stats/extended_precision.h"
 #include "stats/student_t.h"
 
+using namespace dialogs;
+
 namespace {
 
 using stats::Extended;

@@ -40,6 +40,8 @@
 #include "text/code_page.h"
 #include "text/utf8.h"
 
+using namespace dialogs;
+
 namespace {
 
 using batch::InputCase;

@@ -36,6 +36,8 @@
 #include "support/recording_ui.h"
 #include "rules/data_file.h"
 
+using namespace dialogs;
+
 namespace {
 
 constexpr std::size_t MaxNumberLength = 64;

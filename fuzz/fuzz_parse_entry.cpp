@@ -25,6 +25,8 @@
 #include "dialogs/entry_dialogs.h"
 #include "support/recording_ui.h"
 
+using namespace dialogs;
+
 namespace {
 
 const std::string Caption = "Media del campione di controllo al Test X:";

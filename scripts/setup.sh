@@ -34,6 +34,7 @@ package_packages=(
 test_packages=(
   libbenchmark-dev                              # bench/ (not run by the tests)
   xvfb xdotool x11-utils openbox                # real-window tests, bare and under a window manager
+  libx11-dev                                    # the worksheet test's ping to the program (Xlib)
   imagemagick                                   # their screenshots
   dbus at-spi2-core python3-pyatspi             # the accessibility test: the buses and a client
   cups cups-client printer-driver-cups-pdf poppler-utils  # printing tests

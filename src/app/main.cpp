@@ -7,10 +7,10 @@
 
 int main(int argc, char** argv)
 {
-    platform::Application app(argc, argv);
+    qtplatform::Application app(argc, argv);
     app.Identify(QStringLiteral(NALF_APP_ID), QStringLiteral(":/icon"));
-    platform::QtUserInterface ui;
-    ui::Install(&ui);
+    qtplatform::QtUserInterface userInterface;
+    ui::Install(&userInterface);
     SetProgramStrings();
     CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
     // Closing the worksheet, the only visible window then, ends the loop.

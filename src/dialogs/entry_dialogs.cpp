@@ -5,6 +5,8 @@
 #include "stats/entry_parser.h"
 #include "ui/user_interface.h"
 
+namespace dialogs {
+
 bool EntryErrorFlag = false;
 
 namespace {
@@ -87,3 +89,5 @@ bool ReadEntryWithDialog(int k, const std::string& text, const std::string& capt
     DialogSteps steps(caption);
     return ReadEntry(k, text, steps, inputs);
 }
+
+} // namespace dialogs

@@ -9,6 +9,8 @@
 
 #include "stats/discrepancy.h"
 
+namespace dialogs {
+
 // Set by ParseEntry when its text was empty or refused, cleared otherwise.
 // Read and written by the worksheet's handlers on the user-interface thread.
 extern bool EntryErrorFlag;
@@ -28,3 +30,5 @@ bool CheckSampleSize(const std::string& caption, double value);
 // in its field of inputs.
 bool ReadEntryWithDialog(int k, const std::string& text, const std::string& caption,
                          WorksheetInputs& inputs);
+
+} // namespace dialogs

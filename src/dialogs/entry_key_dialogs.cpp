@@ -3,6 +3,8 @@
 #include "rules/entry_keys.h"
 #include "ui/user_interface.h"
 
+namespace dialogs {
+
 namespace {
 
 void BeepAndWarn(const std::string& text)
@@ -26,3 +28,5 @@ std::string TruncateEntry(const std::string& text)
     BeepAndWarn("Maximum length of input is 6 characters.");
     return FirstEntryCharacters(text);
 }
+
+} // namespace dialogs

@@ -2,6 +2,8 @@
 
 #include "ui/user_interface.h"
 
+namespace dialogs {
+
 void ConfirmExit()
 {
     const auto answer = ui::ShowMessageDialog("Uscita dal programma?", ui::DialogType::Confirmation,
@@ -9,3 +11,5 @@ void ConfirmExit()
     if (answer == ui::DialogButton::Yes)
         ui::Current().RequestTerminate();
 }
+
+} // namespace dialogs

@@ -4,11 +4,10 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <map>
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -186,4 +185,4 @@ void RouteAccessibleText(QLineEdit* entry, std::function<void(const QString&)> o
     TakeOver(entry);
 }
 
-} // namespace platform
+} // namespace qtplatform

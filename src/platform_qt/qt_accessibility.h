@@ -8,7 +8,7 @@ class QLineEdit;
 class QString;
 class QWidget;
 
-namespace platform {
+namespace qtplatform {
 
 // A top-level window built on a plain QWidget, exposed with the role of a
 // window (Qt exposes it as a client area) and named by its title.
@@ -25,4 +25,4 @@ void ExposeAsGroup(QWidget* panel);
 // screen reader. Call it before the entry is first reached.
 void RouteAccessibleText(QLineEdit* entry, std::function<void(const QString&)> offered);
 
-} // namespace platform
+} // namespace qtplatform

@@ -10,7 +10,7 @@
 #include "platform_qt/qt_readable_style.h"
 #include "ui/user_interface.h"
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -86,4 +86,4 @@ void KeepNoQtSettings()
     }
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-namespace platform {
+namespace qtplatform {
 
 class Application final : public QApplication {
 public:
@@ -35,4 +35,4 @@ bool LoadItalianQtTranslation();
 // where no file can exist, so nothing is read from or written there.
 void KeepNoQtSettings();
 
-} // namespace platform
+} // namespace qtplatform

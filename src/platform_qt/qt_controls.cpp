@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace qtplatform {
 
 QFont SystemFont(int pixels, bool bold)
 {
@@ -66,4 +66,4 @@ QFrame* MakePanel(QWidget* parent, const QString& name, const QString& accessibl
     return panel;
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -11,7 +11,7 @@ class QRect;
 class QString;
 class QWidget;
 
-namespace platform {
+namespace qtplatform {
 
 // "System": the layouts were drawn for the narrow Windows UI face, whose
 // nearest match is Arial on Windows and Liberation Sans (Arial's metrics)
@@ -36,4 +36,4 @@ QPushButton* MakeCommandButton(QWidget* parent, const QString& name, const QStri
 QFrame* MakePanel(QWidget* parent, const QString& name, const QString& accessibleName,
                   QFrame::Shadow shadow, const QRect& geometry);
 
-} // namespace platform
+} // namespace qtplatform

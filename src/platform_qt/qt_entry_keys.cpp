@@ -11,7 +11,7 @@
 #include "ui/user_interface.h"
 #include "text/code_page.h"
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -142,4 +142,4 @@ void EmulateWindowsEntryKeys(QLineEdit* entry, EntryKeyHandlers handlers)
     new EntryKeys(entry, std::move(handlers));
 }
 
-} // namespace platform
+} // namespace qtplatform

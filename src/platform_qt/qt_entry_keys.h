@@ -11,7 +11,7 @@
 
 class QLineEdit;
 
-namespace platform {
+namespace qtplatform {
 
 struct EntryKeyHandlers {
     // The typed character's code; set to 0 to drop the character.
@@ -23,4 +23,4 @@ struct EntryKeyHandlers {
 // Routes the entry's keyboard through the handlers, for the entry's life.
 void EmulateWindowsEntryKeys(QLineEdit* entry, EntryKeyHandlers handlers);
 
-} // namespace platform
+} // namespace qtplatform

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-namespace platform {
+namespace qtplatform {
 
 QIcon PlainFileIconProvider::icon(const QFileInfo& info) const
 {
@@ -26,4 +26,4 @@ QString PlainFileIconProvider::type(const QFileInfo& info) const
     return suffix.isEmpty() ? QStringLiteral("File") : suffix + QStringLiteral(" File");
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-namespace platform {
+namespace qtplatform {
 
 class PlainFileIconProvider final : public QAbstractFileIconProvider {
 public:
@@ -26,4 +26,4 @@ private:
     mutable std::map<IconType, QIcon> icons_;
 };
 
-} // namespace platform
+} // namespace qtplatform

@@ -7,7 +7,7 @@
 
 #include "ui/user_interface.h"
 
-namespace platform {
+namespace qtplatform {
 
 template <typename Sender, typename Signal, typename Window>
 void ConnectHandler(Sender* sender, Signal signal, Window* window, void (Window::*handler)())
@@ -17,4 +17,4 @@ void ConnectHandler(Sender* sender, Signal signal, Window* window, void (Window:
     });
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace qtplatform {
 
 std::vector<std::string> DisplayedLines(QPlainTextEdit* field)
 {
@@ -115,4 +115,4 @@ void WatchKeysAndFocus(QPlainTextEdit* field, FieldFocusHandlers handlers)
     new KeysAndFocus(field, std::move(handlers));
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -9,7 +9,7 @@
 
 class QPlainTextEdit;
 
-namespace platform {
+namespace qtplatform {
 
 // The lines as the field displays them, word-wrapped pieces included; an
 // empty last line does not count and an empty field has none. UTF-8.
@@ -38,4 +38,4 @@ struct FieldFocusHandlers {
 // (a dialog, another program) is no focus change.
 void WatchKeysAndFocus(QPlainTextEdit* field, FieldFocusHandlers handlers);
 
-} // namespace platform
+} // namespace qtplatform

@@ -10,7 +10,7 @@
 
 #include "platform/io_error.h"
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -69,7 +69,7 @@ PrintedPages LayOutText(QPainter& painter, QPagedPaintDevice& device, const QFon
     const auto placeLine = [&](const QString& piece) {
         if (pageFull) {
             if (!device.newPage())
-                throw PlatformError("Printing failed");
+                throw platform::PlatformError("Printing failed");
             pages.append(QStringList());
             pageFull = false;
         }
@@ -102,7 +102,7 @@ void PrintOnDefaultPrinter(const QString& text, const QFont& font)
     if (!defaultPrinterName) {
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (info.isNull())
-            throw PlatformError("There is no default printer currently selected");
+            throw platform::PlatformError("There is no default printer currently selected");
         defaultPrinterName = info.printerName();
     }
 
@@ -110,7 +110,7 @@ void PrintOnDefaultPrinter(const QString& text, const QFont& font)
     printer.setDocName(QString());
     QPainter painter;
     if (!printer.isValid() || !painter.begin(&printer))
-        throw PlatformError("Printing failed");
+        throw platform::PlatformError("Printing failed");
     try {
         LayOutText(painter, printer, font, text);
     } catch (...) {
@@ -119,7 +119,7 @@ void PrintOnDefaultPrinter(const QString& text, const QFont& font)
         throw;
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error)
-        throw PlatformError("Printing failed");
+        throw platform::PlatformError("Printing failed");
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -12,12 +12,12 @@ class QFont;
 class QPagedPaintDevice;
 class QPainter;
 
-namespace platform {
+namespace qtplatform {
 
 // Prints text (lines broken by "\r\n", '\n', '\r', U+2028 or U+2029) in font
 // as one job on the default printer, which is looked up the first time
 // anything is printed and kept from then on. No printer dialog, no document
-// name. Throws PlatformError when there is no default printer or the job
+// name. Throws platform::PlatformError when there is no default printer or the job
 // fails.
 void PrintOnDefaultPrinter(const QString& text, const QFont& font);
 
@@ -28,8 +28,8 @@ using PrintedPages = QList<QStringList>;
 // Lays text out in font on device, whose painter is already open, and starts
 // new pages through device.newPage(). A new page is started only for text
 // that needs it, so a final line break never leaves a blank page behind.
-// Throws PlatformError when a new page cannot be started.
+// Throws platform::PlatformError when a new page cannot be started.
 PrintedPages LayOutText(QPainter& painter, QPagedPaintDevice& device, const QFont& font,
                         const QString& text);
 
-} // namespace platform
+} // namespace qtplatform

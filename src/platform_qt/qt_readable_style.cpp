@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -84,4 +84,4 @@ void ReadableStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
         Outline(painter, option->rect, EdgeColour(option->palette), 1);
 }
 
-} // namespace platform
+} // namespace qtplatform

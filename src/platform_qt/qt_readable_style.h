@@ -9,7 +9,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 
-namespace platform {
+namespace qtplatform {
 
 // The base palette with a darker selection (its text white) and a
 // mid-grey edge colour (the Dark role, which the panels' bevels use too).
@@ -29,4 +29,4 @@ public:
 // The contrast ratio of two colours (WCAG 2.1), from 1 to 21.
 double ContrastRatio(const QColor& a, const QColor& b);
 
-} // namespace platform
+} // namespace qtplatform

@@ -4,7 +4,7 @@
 
 #include "platform_qt/qt_window_decoration.h"
 
-namespace platform {
+namespace qtplatform {
 
 bool HasWildcard(const QString& path)
 {
@@ -34,4 +34,4 @@ void SaveFileDialog::accept()
     selectFile(QString());
 }
 
-} // namespace platform
+} // namespace qtplatform

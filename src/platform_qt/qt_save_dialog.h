@@ -5,7 +5,7 @@
 
 #include <QFileDialog>
 
-namespace platform {
+namespace qtplatform {
 
 class SaveFileDialog final : public QFileDialog {
 public:
@@ -16,4 +16,4 @@ public:
 // True when the file name (not its folder) holds '*' or '?'.
 bool HasWildcard(const QString& path);
 
-} // namespace platform
+} // namespace qtplatform

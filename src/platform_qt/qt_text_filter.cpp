@@ -7,7 +7,7 @@
 
 #include "text/code_page.h"
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -43,4 +43,4 @@ int RemoveCharactersOutsideCp1252(QTextDocument* document, int position, int add
     return removed;
 }
 
-} // namespace platform
+} // namespace qtplatform

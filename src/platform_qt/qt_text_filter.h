@@ -4,7 +4,7 @@
 
 class QTextDocument;
 
-namespace platform {
+namespace qtplatform {
 
 // Removes, from the `added` characters inserted at `position`, those that
 // Windows-1252 cannot hold; line breaks stay. Returns how many it removed.
@@ -12,4 +12,4 @@ namespace platform {
 // the insertion: typing, pasting, dropping and input methods all pass there.
 int RemoveCharactersOutsideCp1252(QTextDocument* document, int position, int added);
 
-} // namespace platform
+} // namespace qtplatform

@@ -7,7 +7,7 @@
 #include "platform/system_locale.h"
 #include "platform_qt/qt_window_decoration.h"
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -65,7 +65,7 @@ ui::DialogButton QtUserInterface::ShowMessageDialog(const std::string& text, ui:
 
 void QtUserInterface::Beep() { QApplication::beep(); }
 
-char QtUserInterface::DecimalSeparator() { return SystemDecimalSeparator(); }
+char QtUserInterface::DecimalSeparator() { return platform::SystemDecimalSeparator(); }
 
 void QtUserInterface::ShowErrorBox(const std::string& message)
 {
@@ -84,4 +84,4 @@ void QtUserInterface::RequestTerminate()
     QCoreApplication::exit(0);
 }
 
-} // namespace platform
+} // namespace qtplatform

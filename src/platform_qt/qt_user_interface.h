@@ -4,7 +4,7 @@
 
 #include "ui/user_interface.h"
 
-namespace platform {
+namespace qtplatform {
 
 class QtUserInterface final : public ui::UserInterface {
 public:
@@ -16,4 +16,4 @@ public:
     void RequestTerminate() override;
 };
 
-} // namespace platform
+} // namespace qtplatform

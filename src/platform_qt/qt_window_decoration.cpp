@@ -12,7 +12,7 @@
 #include <cstring>
 #endif
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -115,4 +115,4 @@ void MakeModalFrame(QWidget* dialog, bool resizable)
     new ModalFrame(dialog, resizable);
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace qtplatform {
 
 enum WindowFunction : unsigned {
     Move = 1u << 0,
@@ -29,4 +29,4 @@ void OfferOnly(QWidget* window, unsigned functions);
 // straight back, since the window behind it takes no input meanwhile.
 void MakeModalFrame(QWidget* dialog, bool resizable);
 
-} // namespace platform
+} // namespace qtplatform

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace qtplatform {
 
 namespace {
 
@@ -69,4 +69,4 @@ void CentreOnScreen(QWidget* window)
     }
 }
 
-} // namespace platform
+} // namespace qtplatform

@@ -124,13 +124,13 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The panels only frame the controls: assistive technology names nothing.
-    Panel1 = platform::MakePanel(client, QStringLiteral("Panel1"), QString(),
+    Panel1 = qtplatform::MakePanel(client, QStringLiteral("Panel1"), QString(),
                                  QFrame::Raised, {12, 2, 765, 468});
 
     memoResults = new QPlainTextEdit(Panel1);
     Name(memoResults, QStringLiteral("memoResults"), QStringLiteral("Risultati"));
     memoResults->setGeometry(8, 8, 749, 452);
-    memoResults->setFont(platform::CourierNewFont(12));
+    memoResults->setFont(qtplatform::CourierNewFont(12));
     memoResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoResults->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memoResults->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -142,10 +142,10 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
         memoPalette.setColor(QPalette::Inactive, role, memoPalette.color(QPalette::Active, role));
     memoResults->setPalette(memoPalette);
 
-    Panel2 = platform::MakePanel(client, QStringLiteral("Panel2"), QString(),
+    Panel2 = qtplatform::MakePanel(client, QStringLiteral("Panel2"), QString(),
                                  QFrame::Sunken, {12, 482, 765, 49});
 
-    using platform::MakeCommandButton;
+    using qtplatform::MakeCommandButton;
     cmdSaveOutput = MakeCommandButton(client, QStringLiteral("cmdSaveOutput"),
                                       QStringLiteral("Salva l'Output"), {28, 488, 161, 37});
     cmdClearResults = MakeCommandButton(client, QStringLiteral("cmdClearResults"),
@@ -163,18 +163,18 @@ TfrmTemplateResults::TfrmTemplateResults(QWidget* parent)
     setTabOrder(cmdClearResults, cmdReturn);
     setTabOrder(cmdReturn, cmdExit);
 
-    platform::ConnectHandler(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
-    platform::ConnectHandler(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
-    platform::ConnectHandler(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
-    platform::ConnectHandler(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
+    qtplatform::ConnectHandler(cmdSaveOutput, &QPushButton::clicked, this, &TfrmTemplateResults::cmdSaveOutputClick);
+    qtplatform::ConnectHandler(cmdClearResults, &QPushButton::clicked, this, &TfrmTemplateResults::cmdClearResultsClick);
+    qtplatform::ConnectHandler(cmdReturn, &QPushButton::clicked, this, &TfrmTemplateResults::cmdReturnClick);
+    qtplatform::ConnectHandler(cmdExit, &QPushButton::clicked, this, &TfrmTemplateResults::cmdExitClick);
     connect(memoResults->document(), &QTextDocument::contentsChange, this,
             [this](int position, int /*removed*/, int added) { memoResultsChange(position, added); });
-    platform::ConnectHandler(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
-    platform::ConnectHandler(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
+    qtplatform::ConnectHandler(mnuPrint, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintClick);
+    qtplatform::ConnectHandler(mnuPrintSelection, &QAction::triggered, this, &TfrmTemplateResults::mnuPrintSelectionClick);
 
     target_ = std::make_unique<MemoTarget>(memoResults);
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
-    printText = &platform::PrintOnDefaultPrinter;
+    printText = &qtplatform::PrintOnDefaultPrinter;
 
 }
 
@@ -198,11 +198,11 @@ void TfrmTemplateResults::showEvent(QShowEvent* event)
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return; // restored by the window system, not shown by the program
-    platform::OfferOnly(this, platform::Move);
+    qtplatform::OfferOnly(this, qtplatform::Move);
     shownAt_.start();
     if (!shownBefore_) {
         shownBefore_ = true;
-        platform::CentreOnScreen(this);
+        qtplatform::CentreOnScreen(this);
         cmdReturn->setFocus();
     }
     FormShow();
@@ -274,7 +274,7 @@ void TfrmTemplateResults::EnableCompletion(bool enable)
 void TfrmTemplateResults::cmdSaveOutputClick()
 {
     if (!SaveDialog1) {
-        SaveDialog1 = new platform::SaveFileDialog(this);
+        SaveDialog1 = new qtplatform::SaveFileDialog(this);
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setOption(QFileDialog::DontUseCustomDirectoryIcons);
         SaveDialog1->setIconProvider(&fileIcons_);
@@ -300,7 +300,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
     if (!execSaveDialog(*SaveDialog1))
         return;
     const QStringList chosen = SaveDialog1->selectedFiles();
-    if (chosen.isEmpty() || platform::HasWildcard(chosen.front()))
+    if (chosen.isEmpty() || qtplatform::HasWildcard(chosen.front()))
         return;
     savePath_ = chosen.front();
 
@@ -314,7 +314,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
 // the beep where it is typed or pasted, rather than saved as '?'.
 void TfrmTemplateResults::memoResultsChange(int position, int added)
 {
-    if (added > 0 && platform::RemoveCharactersOutsideCp1252(memoResults->document(), position, added) > 0)
+    if (added > 0 && qtplatform::RemoveCharactersOutsideCp1252(memoResults->document(), position, added) > 0)
         ui::Beep();
 }
 
@@ -326,7 +326,7 @@ void TfrmTemplateResults::cmdReturnClick()
     emit returnRequested();
 }
 
-void TfrmTemplateResults::cmdExitClick() { ConfirmExit(); }
+void TfrmTemplateResults::cmdExitClick() { dialogs::ConfirmExit(); }
 
 void TfrmTemplateResults::PrintWithMemoFont(const QString& text)
 {

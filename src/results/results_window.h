@@ -84,7 +84,7 @@ private:
     bool shownBefore_ = false;
     QString savePath_;  // the file chosen at the last save, proposed next time
     QElapsedTimer shownAt_;  // buttons ignore presses for a double-click interval
-    platform::PlainFileIconProvider fileIcons_;
+    qtplatform::PlainFileIconProvider fileIcons_;
     // The save dialog's file name completion, taken away while it is closed.
     void EnableCompletion(bool enable);
     std::map<QCompleter*, QPointer<QAbstractItemModel>> completionModels_;

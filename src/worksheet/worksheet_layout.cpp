@@ -40,12 +40,12 @@ constexpr std::array<KeyUpHandler, 8> KeyUpHandlers = {
 void TfrmTemplate::BuildControls()
 {
     setObjectName(QStringLiteral("frmTemplate"));
-    platform::ExposeAsWindow(this);  // named by its title
+    qtplatform::ExposeAsWindow(this);  // named by its title
     setFixedSize(792, 573);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setFont(platform::SystemFont(13, false));
-    const QFont bold = platform::SystemFont(13, true);
+    setFont(qtplatform::SystemFont(13, false));
+    const QFont bold = qtplatform::SystemFont(13, true);
 
     BuildDescription();
     BuildNote(bold);
@@ -65,7 +65,7 @@ void TfrmTemplate::BuildControls()
     // The note's displayed lines go into the report, even before the
     // window is first shown.
     ensurePolished();
-    platform::LayOutAtCurrentWidth(memoComments);
+    qtplatform::LayOutAtCurrentWidth(memoComments);
 }
 
 void TfrmTemplate::BuildDescription()
@@ -87,20 +87,20 @@ void TfrmTemplate::BuildDescription()
 
 void TfrmTemplate::BuildNote(const QFont& bold)
 {
-    Panel3 = platform::MakePanel(this, QStringLiteral("Panel3"), QStringLiteral("Note"),
+    Panel3 = qtplatform::MakePanel(this, QStringLiteral("Panel3"), QStringLiteral("Note"),
                                  QFrame::Raised, {12, 106, 768, 33});
     lblComments = new QLabel(QString::fromUtf8(NoteCaption), Panel3);
     lblComments->setObjectName(QStringLiteral("lblComments"));
     lblComments->setAccessibleName(QString::fromUtf8(NoteCaption));
     lblComments->setFont(bold);
     lblComments->setGeometry(6, 8, 34, 16);
-    platform::FitCaption(lblComments);
+    qtplatform::FitCaption(lblComments);
 
     memoComments = new QPlainTextEdit(this);
     memoComments->setObjectName(QStringLiteral("memoComments"));
     memoComments->setAccessibleName(QStringLiteral("Note"));
     memoComments->setGeometry(112, 110, 666, NoteCollapsedHeight);
-    memoComments->setFont(platform::CourierNewFont(12));
+    memoComments->setFont(qtplatform::CourierNewFont(12));
     memoComments->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoComments->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoComments->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -111,7 +111,7 @@ void TfrmTemplate::BuildNote(const QFont& bold)
 
 void TfrmTemplate::BuildEntries(const QFont& bold)
 {
-    Panel1 = platform::MakePanel(this, QStringLiteral("Panel1"), QStringLiteral("Dati"),
+    Panel1 = qtplatform::MakePanel(this, QStringLiteral("Panel1"), QStringLiteral("Dati"),
                                  QFrame::Raised, {12, 143, 768, 346});
     static const char* const labelNames[8] = {"Label1", "Label2", "Label3", "Label4",
                                               "Label5", "Label6", "Label7", "Label8"};
@@ -142,9 +142,9 @@ void TfrmTemplate::BuildEntries(const QFont& bold)
 
 void TfrmTemplate::BuildCommands()
 {
-    pan1 = platform::MakePanel(this, QStringLiteral("pan1"), QStringLiteral("Comandi"),
+    pan1 = qtplatform::MakePanel(this, QStringLiteral("pan1"), QStringLiteral("Comandi"),
                                QFrame::Sunken, {12, 500, 768, 49});
-    using platform::MakeCommandButton;
+    using qtplatform::MakeCommandButton;
     cmdCompute = MakeCommandButton(this, QStringLiteral("cmdCompute"), QStringLiteral("Calcola"),
                                    {28, 506, 165, 37});
     btnclearData = MakeCommandButton(this, QStringLiteral("btnclearData"),
@@ -157,16 +157,16 @@ void TfrmTemplate::ConnectHandlers()
 {
     const auto entries = Entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
-        platform::EmulateWindowsEntryKeys(
+        qtplatform::EmulateWindowsEntryKeys(
             entries[i], {[this, i](unsigned char& key) { (this->*KeyPressHandlers[i])(key); },
                          [this, i] { (this->*KeyUpHandlers[i])(); }});
-    platform::WatchKeysAndFocus(memoComments, {[this](int key) { memoCommentsKeyUp(key); },
+    qtplatform::WatchKeysAndFocus(memoComments, {[this](int key) { memoCommentsKeyUp(key); },
                                                [this] { memoCommentsEnter(); },
                                                [this] { memoCommentsExit(); }});
     connect(DescripFld, &QPlainTextEdit::textChanged, this, [this] { DescripFldChange(); });
     connect(memoComments->document(), &QTextDocument::contentsChange, this,
             [this](int position, int /*removed*/, int added) { memoCommentsChange(position, added); });
-    platform::ConnectHandler(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
-    platform::ConnectHandler(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
-    platform::ConnectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
+    qtplatform::ConnectHandler(cmdCompute, &QPushButton::clicked, this, &TfrmTemplate::cmdComputeClick);
+    qtplatform::ConnectHandler(btnclearData, &QPushButton::clicked, this, &TfrmTemplate::btnclearDataClick);
+    qtplatform::ConnectHandler(ExitBtn, &QPushButton::clicked, this, &TfrmTemplate::ExitBtnClick);
 }

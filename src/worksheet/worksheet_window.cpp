@@ -1,11 +1,8 @@
 #include "worksheet/worksheet_window.h"
 
-#include <QApplication>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QShowEvent>
 
 #include "dialogs/entry_dialogs.h"
@@ -76,10 +73,10 @@ void TfrmTemplate::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;  // the desktop restoring the window, not the program showing it
-    platform::OfferOnly(this, platform::Move | platform::Minimise | platform::Close);
+    qtplatform::OfferOnly(this, qtplatform::Move | qtplatform::Minimise | qtplatform::Close);
     if (!placed_) {
         placed_ = true;
-        platform::CentreOnScreen(this);
+        qtplatform::CentreOnScreen(this);
     }
     // The focus is placed once the window is really on the screen.
     QMetaObject::invokeMethod(
@@ -135,14 +132,14 @@ void TfrmTemplate::DescripFldChange()
 
 // ---- Entries ---------------------------------------------------------------
 
-void TfrmTemplate::txtInput1KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput2KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput3KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput4KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput5KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput6KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtInput7KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
-void TfrmTemplate::txtinput8KeyPress(unsigned char& key) { key = FilterNumericKey(key); }
+void TfrmTemplate::txtInput1KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput2KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput3KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput4KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput5KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput6KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtInput7KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
+void TfrmTemplate::txtinput8KeyPress(unsigned char& key) { key = dialogs::FilterNumericKey(key); }
 
 void TfrmTemplate::txtInput1KeyUp() { EntryKeyUp(txtInput1); }
 void TfrmTemplate::txtInput2KeyUp() { EntryKeyUp(txtInput2); }
@@ -158,7 +155,7 @@ void TfrmTemplate::EntryKeyUp(QLineEdit* entry)
     const std::string text = entry->text().toStdString();
     if (CharacterCount(text) <= MaxEntryLength)
         return;
-    entry->setText(QString::fromStdString(TruncateEntry(text)));
+    entry->setText(QString::fromStdString(dialogs::TruncateEntry(text)));
     entry->selectAll();
 }
 
@@ -167,18 +164,18 @@ void TfrmTemplate::EntryKeyUp(QLineEdit* entry)
 void TfrmTemplate::memoCommentsKeyUp(int key)
 {
     if (NoteLineCount() > 1 || key == Qt::Key_Return || key == Qt::Key_Enter)
-        platform::SetFieldHeight(memoComments, NoteExpandedHeight);
+        qtplatform::SetFieldHeight(memoComments, NoteExpandedHeight);
 }
 
 void TfrmTemplate::memoCommentsEnter()
 {
     if (NoteLineCount() > 1)
-        platform::SetFieldHeight(memoComments, NoteExpandedHeight);
+        qtplatform::SetFieldHeight(memoComments, NoteExpandedHeight);
 }
 
-void TfrmTemplate::memoCommentsExit() { platform::SetFieldHeight(memoComments, NoteCollapsedHeight); }
+void TfrmTemplate::memoCommentsExit() { qtplatform::SetFieldHeight(memoComments, NoteCollapsedHeight); }
 
-std::vector<std::string> TfrmTemplate::NoteLines() { return platform::DisplayedLines(memoComments); }
+std::vector<std::string> TfrmTemplate::NoteLines() { return qtplatform::DisplayedLines(memoComments); }
 
 int TfrmTemplate::NoteLineCount() { return static_cast<int>(NoteLines().size()); }
 
@@ -189,10 +186,10 @@ void TfrmTemplate::memoCommentsChange(int position, int added)
     if (limitingNote_ || added <= 0)
         return;
     limitingNote_ = true;
-    const int removed = platform::RemoveCharactersOutsideCp1252(memoComments->document(), position, added);
+    const int removed = qtplatform::RemoveCharactersOutsideCp1252(memoComments->document(), position, added);
     if (removed > 0)
         ui::Beep();
-    platform::LimitInsertion(memoComments, position, added - removed, NoteMaxLength);
+    qtplatform::LimitInsertion(memoComments, position, added - removed, NoteMaxLength);
     limitingNote_ = false;
 }
 
@@ -209,8 +206,8 @@ void TfrmTemplate::cmdComputeClick()
         if (!EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
             continue;
         const auto i = static_cast<std::size_t>(k - 1);
-        if (!ReadEntryWithDialog(k, entries[i]->text().toStdString(),
-                                 labels[i]->text().toStdString(), inputs)) {
+        if (!dialogs::ReadEntryWithDialog(k, entries[i]->text().toStdString(),
+                                          labels[i]->text().toStdString(), inputs)) {
             FocusEntry(entries[i]);
             return;
         }
@@ -239,7 +236,7 @@ void TfrmTemplate::btnclearDataClick()
     FocusEntry(txtInput1);
 }
 
-void TfrmTemplate::ExitBtnClick() { ConfirmExit(); }
+void TfrmTemplate::ExitBtnClick() { dialogs::ConfirmExit(); }
 
 void TfrmTemplate::LoadPreviousData()
 {

@@ -5,7 +5,6 @@
 // turns into a report in the results window. At creation the data file
 // refills the control entries (LoadPreviousData); the clear command deletes it.
 
-#include <QString>
 #include <QWidget>
 
 #include <array>

@@ -13,6 +13,8 @@
 #include "rules/entry_rules.h"
 #include "stats/entry_parser.h"
 
+using namespace dialogs;
+
 namespace {
 
 const QByteArray meanCaption = "Media del campione di controllo al Test X:";

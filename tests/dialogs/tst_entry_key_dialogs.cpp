@@ -6,6 +6,8 @@
 #include "dialogs/entry_key_dialogs.h"
 #include "rules/entry_keys.h"
 
+using namespace dialogs;
+
 namespace {
 
 const RecordingUi::Event BeepEvent{RecordingUi::Kind::Beep, {}};

@@ -12,6 +12,8 @@
 #include "dialogs/exit_confirmation.h"
 #include "ui/user_interface.h"
 
+using namespace dialogs;
+
 using Request = std::function<void()>;
 Q_DECLARE_METATYPE(Request)
 

@@ -145,9 +145,9 @@ void E2eAccessibility::AnswerWarning(const QString& text)
     // say), the modal warning comes straight back: the worksheet behind it
     // takes no input meanwhile.
     if (display_.HasWindowManager()) {
+        // Minimize returns once the window is off the screen.
         QVERIFY(desktop_->Minimize(warning));
-        QTest::qWait(500);
-        QVERIFY2(desktop_->IsVisible(kWarningTitle), "a minimised warning stayed off the screen");
+        QVERIFY2(!desktop_->WaitForWindow(kWarningTitle).isEmpty(), "a minimised warning stayed off the screen");
     }
     QVERIFY(desktop_->Focus(warning));
     QVERIFY(desktop_->Keys({QStringLiteral("Return")}));

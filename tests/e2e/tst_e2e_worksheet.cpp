@@ -7,6 +7,12 @@
 
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
 
 #include "e2e_support.h"
 
@@ -59,6 +65,92 @@ QByteArray ReadFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Waits until the program has handled every input event sent to it so far,
+// window by window: a _NET_WM_PING sent to its window comes back only when
+// the program reads it, which is after the events before it. Qt hands mouse
+// events on to its widgets one turn of its event loop later than it answers
+// the ping, so a second ping, sent once the first is back, waits for that
+// turn too. False when the program does not answer within timeoutMs.
+bool WaitForProgramToCatchUp(const QString& display, const QString& window, int timeoutMs)
+{
+    Display* x = XOpenDisplay(display.toLatin1().constData());
+    if (!x)
+        return false;
+    const Window target = window.toULong();
+    const Window root = DefaultRootWindow(x);
+    const Atom protocols = XInternAtom(x, "WM_PROTOCOLS", False);
+    const Atom ping = XInternAtom(x, "_NET_WM_PING", False);
+    // The answer goes to the root window, to those who listen for its
+    // structure changes.
+    XSelectInput(x, root, StructureNotifyMask);
+    bool answered = true;
+    for (long serial = 1; serial <= 2 && answered; ++serial) {
+        XEvent request{};
+        request.xclient.type = ClientMessage;
+        request.xclient.window = target;
+        request.xclient.message_type = protocols;
+        request.xclient.format = 32;
+        request.xclient.data.l[0] = static_cast<long>(ping);
+        request.xclient.data.l[1] = serial;
+        request.xclient.data.l[2] = static_cast<long>(target);
+        XSendEvent(x, target, False, NoEventMask, &request);
+        XFlush(x);
+        answered = WaitFor(
+            [&] {
+                while (XPending(x) > 0) {
+                    XEvent event{};
+                    XNextEvent(x, &event);
+                    if (event.type == ClientMessage && event.xclient.message_type == protocols
+                        && static_cast<Atom>(event.xclient.data.l[0]) == ping && event.xclient.data.l[1] == serial)
+                        return true;
+                }
+                pollfd fd{ConnectionNumber(x), POLLIN, 0};
+                poll(&fd, 1, 20);
+                return false;
+            },
+            timeoutMs);
+    }
+    XCloseDisplay(x);
+    return answered;
+}
+
+// Whether a window with this title exists at all, shown or not.
+bool WindowExists(const QString& display, const QString& title)
+{
+    Display* x = XOpenDisplay(display.toLatin1().constData());
+    if (!x)
+        return false;
+    const QByteArray wanted = title.toUtf8();
+    const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+    bool found = false;
+    std::vector<Window> pending{DefaultRootWindow(x)};
+    while (!pending.empty() && !found) {
+        const Window w = pending.back();
+        pending.pop_back();
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* name = nullptr;
+        if (XGetWindowProperty(x, w, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &name)
+                == Success
+            && name) {
+            found = QByteArray(reinterpret_cast<const char*>(name), static_cast<qsizetype>(count)) == wanted;
+            XFree(name);
+        }
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree(x, w, &rootReturn, &parent, &children, &n)) {
+            pending.insert(pending.end(), children, children + n);
+            if (children)
+                XFree(children);
+        }
+    }
+    XCloseDisplay(x);
+    return found;
 }
 
 } // namespace
@@ -197,8 +289,10 @@ void E2eWorksheet::firstStart()
     // "Salva l'Output" of the results window, and must press nothing.
     QString results;
     QVERIFY2(Compute(*desktop_, worksheet, &results, &error, true), qPrintable(error));
-    QTest::qWait(800);
-    QVERIFY2(!desktop_->IsVisible(kSaveDialogTitle), "a double click on \"Calcola\" opened the save dialog");
+    QVERIFY2(WaitForProgramToCatchUp(display_.Name(), results, 10000), "the program answers no ping");
+    // The save dialog, had the second click opened it, would exist by now;
+    // it is made at the first save only.
+    QVERIFY2(!WindowExists(display_.Name(), kSaveDialogTitle), "a double click on \"Calcola\" opened the save dialog");
     desktop_->Screenshot(results, QStringLiteral("results-") + tag);
     CheckResultsTitleBar(results);
     QCOMPARE(desktop_->Geometry(results).width(), kWorksheetWidth);

@@ -49,7 +49,7 @@ int main(int, char**)
     char windows[] = "windows";
     char* argv[] = {name, reverse, style, windows, nullptr};
     int argc = 4;
-    platform::Application app(argc, argv);
+    qtplatform::Application app(argc, argv);
     TestApplication test;
     char* testArgv[] = {name, nullptr};
     return QTest::qExec(&test, 1, testArgv);

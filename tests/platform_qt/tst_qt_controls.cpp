@@ -34,7 +34,7 @@ void TestQtControls::systemFaceIsLiberationSans()
     QFETCH(int, pixels);
     QFETCH(bool, bold);
     QVERIFY2(QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")), "fonts-liberation is not installed");
-    const QFont font = platform::SystemFont(pixels, bold);
+    const QFont font = qtplatform::SystemFont(pixels, bold);
     const QFontInfo info(font);
     QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(info.pixelSize(), pixels);
@@ -49,7 +49,7 @@ void TestQtControls::systemFaceIsLiberationSans()
 void TestQtControls::commandButtonKeepsFullSize()
 {
     QWidget parent;
-    QPushButton* button = platform::MakeCommandButton(&parent, QStringLiteral("cmdReturn"),
+    QPushButton* button = qtplatform::MakeCommandButton(&parent, QStringLiteral("cmdReturn"),
                                                       QStringLiteral("Ritorna al foglio di lavoro"),
                                                       {403, 488, 174, 37});
     QCOMPARE(button->font().pixelSize(), 13);
@@ -61,16 +61,16 @@ void TestQtControls::commandButtonKeepsFullSize()
 void TestQtControls::labelGrowsToTheRightOnly()
 {
     QLabel label(QStringLiteral("Note: a caption far wider than its box"));
-    label.setFont(platform::SystemFont(13, true));
+    label.setFont(qtplatform::SystemFont(13, true));
     label.setGeometry(6, 8, 34, 16);
-    platform::FitCaption(&label);
+    qtplatform::FitCaption(&label);
     QCOMPARE(label.pos(), QPoint(6, 8));
     QCOMPARE(label.height(), 16);
     QVERIFY(label.width() >= label.sizeHint().width());
 
     QLabel wide(QStringLiteral("ok"));
     wide.setGeometry(0, 0, 441, 16);
-    platform::FitCaption(&wide);
+    qtplatform::FitCaption(&wide);
     QCOMPARE(wide.width(), 441);
 }
 

@@ -47,7 +47,7 @@ void TestQtFileIcons::typeFromKindAndName()
             file.write(bytes);
         }
     }
-    const platform::PlainFileIconProvider icons;
+    const qtplatform::PlainFileIconProvider icons;
     const QFileInfo info(path);
     QCOMPARE(icons.type(info), type);
     const auto kind = name.isEmpty() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File;

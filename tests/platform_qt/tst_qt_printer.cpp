@@ -26,7 +26,7 @@ QFont PrintFont()
 
 // The layout of a text printed into a PDF, with the measures it used.
 struct Printed {
-    platform::PrintedPages pages;
+    qtplatform::PrintedPages pages;
     qreal width = 0;
     QFontMetricsF metrics{QFont()};
 };
@@ -38,7 +38,7 @@ Printed PrintToPdf(const QString& path, const QString& text)
                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
     QPainter painter(&writer);
     Printed printed;
-    printed.pages = platform::LayOutText(painter, writer, PrintFont(), text);
+    printed.pages = qtplatform::LayOutText(painter, writer, PrintFont(), text);
     printed.width = writer.width();
     printed.metrics = QFontMetricsF(painter.font(), &writer);
     painter.end();

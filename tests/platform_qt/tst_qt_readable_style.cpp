@@ -17,7 +17,7 @@
 
 #include "platform_qt/qt_readable_style.h"
 
-using platform::ContrastRatio;
+using qtplatform::ContrastRatio;
 
 class TestReadableStyle : public QObject {
     Q_OBJECT
@@ -35,7 +35,7 @@ private:
 
 void TestReadableStyle::initTestCase()
 {
-    palette_ = platform::ReadablePalette(QApplication::style()->standardPalette());
+    palette_ = qtplatform::ReadablePalette(QApplication::style()->standardPalette());
 }
 
 void TestReadableStyle::contrast_data()
@@ -44,8 +44,8 @@ void TestReadableStyle::contrast_data()
     QTest::addColumn<QColor>("background");
     QTest::addColumn<double>("least");
 
-    const QColor edge = platform::EdgeColour(palette_);
-    const QColor ring = platform::FocusRingColour(palette_);
+    const QColor edge = qtplatform::EdgeColour(palette_);
+    const QColor ring = qtplatform::FocusRingColour(palette_);
     const auto c = [this](QPalette::ColorRole role) { return palette_.color(QPalette::Active, role); };
     QTest::newRow("edge on window") << edge << c(QPalette::Window) << 3.0;
     QTest::newRow("edge on button face") << edge << c(QPalette::Button) << 3.0;
@@ -97,7 +97,7 @@ void TestReadableStyle::drawnEdges()
     QFETCH(QString, kind);
     QFETCH(bool, focused);
 
-    platform::ReadableStyle style(QStringLiteral("Fusion"));
+    qtplatform::ReadableStyle style(QStringLiteral("Fusion"));
     std::unique_ptr<QWidget> widget;
     if (kind == QLatin1String("entry"))
         widget = std::make_unique<QLineEdit>();
@@ -126,7 +126,7 @@ void TestReadableStyle::drawnEdges()
         style.drawPrimitive(static_cast<QStyle::PrimitiveElement>(element), &option, &painter,
                             widget.get());
     }
-    const QColor expected = focused ? platform::FocusRingColour(palette_) : platform::EdgeColour(palette_);
+    const QColor expected = focused ? qtplatform::FocusRingColour(palette_) : qtplatform::EdgeColour(palette_);
     for (const QPoint at : {QPoint(0, 12), QPoint(55, 12), QPoint(28, 0), QPoint(28, 23)})
         QCOMPARE(image.pixelColor(at), expected);
     if (focused) // two pixels wide
@@ -136,7 +136,7 @@ void TestReadableStyle::drawnEdges()
 void TestReadableStyle::sizesKept()
 {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    platform::ReadableStyle readable(QStringLiteral("Fusion"));
+    qtplatform::ReadableStyle readable(QStringLiteral("Fusion"));
     for (const QStyle::PixelMetric metric : {QStyle::PM_DefaultFrameWidth, QStyle::PM_ButtonMargin,
                                               QStyle::PM_FocusFrameHMargin, QStyle::PM_FocusFrameVMargin})
         QCOMPARE(readable.pixelMetric(metric), fusion->pixelMetric(metric));

@@ -63,7 +63,7 @@ class TestQtUserInterface : public QObject {
 private slots:
     // With Qt's Italian installed, as the program runs: the message dialogs
     // keep their English buttons all the same.
-    void initTestCase() { QVERIFY(platform::LoadItalianQtTranslation()); }
+    void initTestCase() { QVERIFY(qtplatform::LoadItalianQtTranslation()); }
     void messageDialog_data();
     void messageDialog();
     void errorBox();
@@ -105,7 +105,7 @@ void TestQtUserInterface::messageDialog()
     QFETCH(QString, defaultButton);
     QFETCH(ui::DialogButton, answer);
 
-    platform::QtUserInterface ui;
+    qtplatform::QtUserInterface ui;
     Seen seen;
     AnswerWhenOpen(seen, static_cast<Qt::Key>(key));
     QCOMPARE(ui.ShowMessageDialog(text.toStdString(), type, buttons), answer);
@@ -118,7 +118,7 @@ void TestQtUserInterface::messageDialog()
 
 void TestQtUserInterface::errorBox()
 {
-    platform::QtUserInterface ui;
+    qtplatform::QtUserInterface ui;
     Seen seen;
     AnswerWhenOpen(seen, Qt::Key_Return);
     ui.ShowErrorBox("File access denied.");

@@ -37,7 +37,7 @@ void TestWindowPlacement::placement()
     window.setFixedSize(area.size() + extra);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    platform::CentreOnScreen(&window);
+    qtplatform::CentreOnScreen(&window);
     const QRect frame = window.frameGeometry();
     const QPoint centred = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
     QVERIFY(qAbs(frame.left() - (leftEdge ? area.left() : centred.x())) <= 1);

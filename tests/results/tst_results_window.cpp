@@ -5,16 +5,17 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
 
@@ -638,18 +639,30 @@ void TestResultsWindow::saveDialogStartsInThisRunsFolder()
 void TestResultsWindow::saveDialogBrowsesProcWithoutBlocking()
 {
     ShowResults();
-    window->execSaveDialog = [](QFileDialog& dialog) {
+    bool listed = false;
+    window->execSaveDialog = [&listed](QFileDialog& dialog) {
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        if (!model)
+            return false;
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         dialog.setDirectory(QStringLiteral("/proc"));
         dialog.show();
-        QElapsedTimer listed;
-        listed.start();
-        while (listed.elapsed() < 1500)
-            QTest::qWait(50);
+        // The model may still be finishing the folder the dialog opened in.
+        const auto procLoaded = [&loaded] {
+            for (const QList<QVariant>& arguments : loaded)
+                if (arguments.value(0).toString() == QStringLiteral("/proc"))
+                    return true;
+            return false;
+        };
+        while (!procLoaded() && loaded.wait(10000)) {
+        }
+        listed = procLoaded();
         dialog.grab();
         dialog.hide();
         return false;
     };
     window->cmdSaveOutput->click();
+    QVERIFY(listed);
     QVERIFY(window->SaveDialog1);
     QCOMPARE(window->SaveDialog1->directory().absolutePath(), QStringLiteral("/proc"));
 }
@@ -691,7 +704,7 @@ void TestResultsWindow::refusesCharactersOutsideCp1252()
                                                       RecordingUi::Event{RecordingUi::Kind::Beep, {}}));
 }
 
-// platform::Application, as in the program: a failure thrown by a handler
+// qtplatform::Application, as in the program: a failure thrown by a handler
 // reaches the error box, and Qt keeps no settings file.
 int main(int argc, char** argv)
 {
@@ -702,7 +715,7 @@ int main(int argc, char** argv)
         return 1;
     conf.close();
     qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
-    platform::Application app(argc, argv);
+    qtplatform::Application app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestResultsWindow test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -135,7 +135,7 @@ int RunProbe(int argc, char** argv)
     const std::string interference = argc > 4 ? argv[4] : "";
     int appArgc = 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    platform::Application app(appArgc, argv);
+    qtplatform::Application app(appArgc, argv);
     RecordingUi ui(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.');
     SetProgramStrings();
     CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
