@@ -9,6 +9,8 @@ namespace stats {
 using namespace power_detail;
 
 namespace {
+// A fixed case's tails are sharper (its variance is 1/n, not 1 + 1/n): larger rules.
+constexpr int FixedExtra = 8;
 constexpr double Pi = 3.14159265358979323846;
 // Up to this n the point u = v = 0 (see below) carries enough weight to need
 // the polar rule; beyond it the chi(m - 1) density's factor c^(m - 2) flattens
@@ -64,7 +66,7 @@ constexpr int RadiusExtra = 24;
 // below 1e-7.
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
 {
-    const int size = ruleSize > 0 ? ruleSize : DifferenceRuleSize(n);
+    const int size = ruleSize > 0 ? ruleSize : DifferenceRuleSize(n) + (scenario.model == CaseModel::Fixed ? FixedExtra : 0);
     const long double nn = n;
     const long double m = n - 1;
     const double rho = scenario.rho;

@@ -44,7 +44,8 @@ double DeficitPower(const PowerScenario& scenario, int n);
 // sets the size of each of the three Gauss rules (for the convergence checks).
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize = 0);
 
-// The number of nodes per dimension DifferencePower uses by default at n.
+// The number of nodes per dimension DifferencePower uses by default at n
+// (for a random case; a fixed case takes 8 more).
 int DifferenceRuleSize(int n);
 
 // The power as n grows without bound.
