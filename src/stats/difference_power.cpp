@@ -1,4 +1,7 @@
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "stats/gauss_rules.h"
 #include "stats/power.h"
@@ -22,6 +25,24 @@ constexpr double PolarReach = 5;
 // The polar rule's angle and radius rules are this much larger than `size`.
 constexpr int AngleExtra = 8;
 constexpr int RadiusExtra = 24;
+// The rules of recent calls, per thread: a sample-size search asks for
+// chi(k) at one n and again at the next, and every call for the same
+// normal and Legendre rules. A cached rule is the same rule, bit for bit.
+const GaussRule& Cached(char kind, int parameter, int size)
+{
+    thread_local std::map<std::tuple<char, int, int>, GaussRule> cache;
+    const auto key = std::make_tuple(kind, parameter, size);
+    const auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    if (cache.size() >= 64)
+        cache.clear();
+    GaussRule rule = kind == 'c' ? ChiRule(parameter, size)
+                     : kind == 'n' ? NormalRule(size)
+                     : kind == 'a' ? LegendreRule(size, 0, Pi)
+                                   : LegendreRule(size, 0, 1);
+    return cache.emplace(key, std::move(rule)).first->second;
+}
 }  // namespace
 
 // The difference test's power, reduced to a three-dimensional integral over
@@ -99,12 +120,12 @@ double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
         return upper ? NormalCdf((mean - threshold) / sd) : NormalCdf((-mean - threshold) / sd);
     };
 
-    const GaussRule ruleA = ChiRule(n - 1, size);
-    const GaussRule ruleB = NormalRule(size);
-    const GaussRule ruleC = ChiRule(n - 2, size);
+    const GaussRule ruleA = Cached('c', n - 1, size);
+    const GaussRule ruleB = Cached('n', 0, size);
+    const GaussRule ruleC = Cached('c', n - 2, size);
     const bool polar = n <= PolarLimit;
-    const GaussRule ruleAngle = polar ? LegendreRule(size + AngleExtra, 0, Pi) : GaussRule{};
-    const GaussRule ruleRadius = polar ? LegendreRule(size + RadiusExtra, 0, 1) : GaussRule{};
+    const GaussRule ruleAngle = polar ? Cached('a', 0, size + AngleExtra) : GaussRule{};
+    const GaussRule ruleRadius = polar ? Cached('r', 0, size + RadiusExtra) : GaussRule{};
     // log of the chi(m - 1) density's normalising constant
     const double logChiNorm = -((static_cast<double>(m) - 1) / 2 - 1) * std::log(2.0) - std::lgamma((static_cast<double>(m) - 1) / 2);
     const double extraC = static_cast<double>(m) - 2;  // the power of c in the chi(m - 1) density
