@@ -31,7 +31,7 @@ void BM_DeficitPower(benchmark::State& state)
 BENCHMARK(BM_DeficitPower)->Arg(10)->Arg(1000)->Arg(100000);
 
 // Args: n, fixed case (0 or 1). The counter is the number of integrand
-// evaluations of the product rule (the polar rule of n <= 12 takes more).
+// evaluations of the product rule (the small-sample rule of n <= 12 takes a different grid).
 void BM_DifferencePower(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "stats/gauss_rules.h"
 #include "stats/power.h"
@@ -15,16 +17,12 @@ namespace {
 // A fixed case's tails are sharper (its variance is 1/n, not 1 + 1/n): larger rules.
 constexpr int FixedExtra = 8;
 constexpr double Pi = 3.14159265358979323846;
-// Up to this n the point u = v = 0 (see below) carries enough weight to need
-// the polar rule; beyond it the chi(m - 1) density's factor c^(m - 2) flattens
-// the cone there below the rules' error.
-constexpr int PolarLimit = 12;
-// The polar rule is used for a node a when that point lies this close to the
-// middle of the normal b (beyond it its weight is below exp(-12.5)).
-constexpr double PolarReach = 5;
-// The polar rule's angle and radius rules are this much larger than `size`.
-constexpr int AngleExtra = 8;
-constexpr int RadiusExtra = 24;
+// Up to this n the small-sample rule is used (see SmallSamplePower).
+constexpr int SmallLimit = 12;
+// The small-sample rule's rules in lambda and phi are this much larger than `size`.
+constexpr int AngleExtra = 16;
+
+double Clamp(double power) { return power < 0 ? 0 : (power > 1 ? 1 : power); }
 // The rules of recent calls, per thread: a sample-size search asks for
 // chi(k) at one n and again at the next, and every call for the same
 // normal and Legendre rules. A cached rule is the same rule, bit for bit.
@@ -39,11 +37,98 @@ const GaussRule& Cached(char kind, int parameter, int size)
         cache.clear();
     GaussRule rule = kind == 'c' ? ChiRule(parameter, size)
                      : kind == 'n' ? NormalRule(size)
-                     : kind == 'a' ? LegendreRule(size, 0, Pi)
                                    : LegendreRule(size, 0, 1);
     return cache.emplace(key, std::move(rule)).first->second;
 }
 }  // namespace
+
+// The small-sample rule. For n up to SmallLimit the product rule above
+// converges slowly: where sX and sY vanish the power given S tends to 1 at a
+// rate that depends on the direction of approach (two cones, at u = v = 0
+// and at a = b = c = 0), and chi(1) and chi(2) put weight there. So the
+// sample covariance is described by its own coordinates instead:
+//   sX = l cos(psi), sY = l sin(psi), r = cos(phi),
+// whose joint density (the Wishart density of m S, Jacobian 4 m^3 sX^2 sY^2)
+// is proportional to
+//   l^(2m - 1) (cos psi sin psi)^(m - 1) sin(phi)^(m - 2)
+//   exp(-l^2 q / 2),  q = m (1 - rho r sin 2psi) / (1 - rho^2).
+// Given (psi, phi), x = l sqrt(q) is chi(2m) (a Gauss rule for chi(2m)), and
+// the power given S is smooth in l: its tails' arguments are linear in l.
+// With lambda = log tan psi the weight of (lambda, phi) left after
+// integrating l out is
+//   sin(phi)^(m - 2) / (cosh lambda - rho cos phi)^m,
+// smooth, but gathered (more so as n grows or |rho| nears 1) about
+// lambda = 0 and phi = arccos(rho) with spread w = sqrt((1 - rho^2) / m); so
+// lambda = w sinh(v) and phi = arccos(rho) + w sinh(t), with Gauss-Legendre
+// rules in v and t over the ranges that hold the weight. The
+// weight is normalised by its own quadrature, so that its error cancels in
+// the ratio. cosh(lambda) - rho cos(phi) is formed from 2 sinh^2(lambda / 2),
+// 1 - |rho| and 1 -+ r = 2 sin^2(phi / 2) or 2 cos^2(phi / 2), so that nothing
+// cancels near the peak.
+template <typename Given>
+double SmallSamplePower(int n, double rho, int size, const Given& given)
+{
+    const double m = n - 1;
+    const double absRho = std::fabs(rho);
+    // The sample correlation gathers about rho, and log(sY / sX) about 0,
+    // both with spread about sqrt((1 - rho^2) / m).
+    const double spread = std::sqrt((1 - rho) * (1 + rho) / m);
+    const double centre = std::acos(rho);
+    const double tLow = std::asinh(-centre / spread);
+    const double tHigh = std::asinh((Pi - centre) / spread);
+    const double lambdaMax = 3 + 36 / m;
+    const double vMax = std::asinh(lambdaMax / spread);
+    const GaussRule& unit = Cached('r', 0, size + AngleExtra);
+    const std::vector<double> unitNodes = unit.nodes;
+    const std::vector<double> unitWeights = unit.weights;
+    const GaussRule ruleX = Cached('c', 2 * (n - 1), size);
+    const double rootM = std::sqrt(m);
+    const double scaleQ = m / ((1 - rho) * (1 + rho));
+    const double logPeak = -m * std::log(1 - absRho + 1e-300);
+
+    long double total = 0;
+    long double mass = 0;
+    for (std::size_t i = 0; i < unitNodes.size(); ++i) {
+        const double v = -vMax + 2 * vMax * unitNodes[i];
+        const double lambda = spread * std::sinh(v);
+        const double dLambda = 2 * vMax * unitWeights[i] * spread * std::cosh(v);
+        const double coshLambda = std::cosh(lambda);
+        const double halfSinh = std::sinh(lambda / 2);
+        const double coshMinusOne = 2 * halfSinh * halfSinh;
+        const double norm = std::sqrt(2 * coshLambda);
+        const double cosPsi = std::exp(-lambda / 2) / norm;
+        const double sinPsi = std::exp(lambda / 2) / norm;
+        for (std::size_t j = 0; j < unitNodes.size(); ++j) {
+            const double t = tLow + (tHigh - tLow) * unitNodes[j];
+            const double dPhi = (tHigh - tLow) * unitWeights[j] * spread * std::cosh(t);
+            const double phi = std::min(Pi, std::max(0.0, centre + spread * std::sinh(t)));
+            const double halfSin = std::sin(phi / 2);
+            const double halfCos = std::cos(phi / 2);
+            const double oneMinusR = 2 * halfSin * halfSin;
+            const double onePlusR = 2 * halfCos * halfCos;
+            // 1 - rho r = (1 - |rho|) + |rho| (1 -+ r)
+            const double oneMinusRhoR = (1 - absRho) + absRho * (rho >= 0 ? oneMinusR : onePlusR);
+            const double gap = coshMinusOne + oneMinusRhoR;  // cosh(lambda) - rho r
+            const double sinPhi = std::sin(phi);
+            double logWeight = -m * std::log(gap) - logPeak;
+            if (m > 2)
+                logWeight += (m - 2) * std::log(sinPhi);
+            const double weight = dLambda * dPhi * std::exp(logWeight);
+            if (weight == 0)
+                continue;
+            const double q = scaleQ * gap / coshLambda;
+            const double rootQ = std::sqrt(q);
+            double sum = 0;
+            for (std::size_t k = 0; k < ruleX.nodes.size(); ++k) {
+                const double l = ruleX.nodes[k] / rootQ;
+                sum += ruleX.weights[k] * given(1 / (l * cosPsi), rootM * l * sinPsi, oneMinusR, onePlusR);
+            }
+            total += weight * static_cast<long double>(sum);
+            mass += weight;
+        }
+    }
+    return static_cast<double>(total / mass);
+}
 
 // The difference test's power, reduced to a three-dimensional integral over
 // the controls' sample covariance.
@@ -73,18 +158,18 @@ const GaussRule& Cached(char kind, int parameter, int size)
 // their expectation over (a, b, c): a product Gauss rule for chi(m), the
 // normal and chi(m - 1) (gauss_rules.h), each of the same size.
 //
-// Why the rules converge: in these variables the integrand is an analytic
-// function of (a, b, c) on their whole range, varying on the scale of the
-// variables' own spread (the tails' arguments move by O(1) when a Bartlett
-// variable moves by one standard deviation, for every n, also for a fixed
-// case whose tails sharpen as n grows). Gauss rules for chi(k) itself (not
-// Gauss-Laguerre in c^2, where the threshold's factor (1 - r), linear in c^2
-// near c = 0, becomes a square-root corner) keep it smooth at c = 0, where
-// chi(1) and chi(2) have their mass for n = 3 and 4 and the sample
-// correlation reaches +-1. DifferenceRuleSize gives sizes whose error,
-// measured against rules twice as large over d1, d2 up to 8, |rho| up to 0.95
-// and n from 3 to 100,000 (tests/stats/tst_difference_power.cpp), stays
-// below 1e-7.
+// Why the rules converge: for n above SmallLimit the integrand is an
+// analytic function of (a, b, c) where the weight lies, varying on the scale
+// of the variables' own spread (the tails' arguments move by O(1) when a
+// Bartlett variable moves by one standard deviation, for every n, also for
+// a fixed case whose tails sharpen as n grows; a fixed case's rules are
+// larger all the same). It is not smooth where sY or sX vanishes (a cone,
+// see SmallSamplePower), but there the chi densities' factors c^(m - 2) and
+// a^(m - 1) flatten it below the rules' error; for smaller n the
+// small-sample rule takes over. DifferenceRuleSize gives sizes whose
+// difference from rules twice as large, over d1, d2 up to 8, |rho| up to
+// 0.95 and n from 3 to 100,000 (tests/stats/tst_difference_power.cpp), stays
+// below 1e-7, except at n = 3 with |rho| near 1, where it is up to about 2e-6.
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
 {
     const int size = ruleSize > 0 ? ruleSize : DifferenceRuleSize(n) + (scenario.model == CaseModel::Fixed ? FixedExtra : 0);
@@ -123,42 +208,15 @@ double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
     const GaussRule ruleA = Cached('c', n - 1, size);
     const GaussRule ruleB = Cached('n', 0, size);
     const GaussRule ruleC = Cached('c', n - 2, size);
-    const bool polar = n <= PolarLimit;
-    const GaussRule ruleAngle = polar ? Cached('a', 0, size + AngleExtra) : GaussRule{};
-    const GaussRule ruleRadius = polar ? Cached('r', 0, size + RadiusExtra) : GaussRule{};
-    // log of the chi(m - 1) density's normalising constant
-    const double logChiNorm = -((static_cast<double>(m) - 1) / 2 - 1) * std::log(2.0) - std::lgamma((static_cast<double>(m) - 1) / 2);
-    const double extraC = static_cast<double>(m) - 2;  // the power of c in the chi(m - 1) density
+    if (n <= SmallLimit)
+        return Clamp(SmallSamplePower(n, rho, size, given));
 
     long double total = 0;
     for (std::size_t i = 0; i < ruleA.nodes.size(); ++i) {
         const double a = ruleA.nodes[i];
         const double invSx = rootM / a;
-        const double centre = -rho * a / sinRho;  // where u = v = 0 in (b, c)
         long double sumA = 0;
-        if (polar && std::fabs(centre) < PolarReach) {
-            // Polar coordinates about (centre, 0): b = centre + P cos(phi),
-            // c = P sin(phi), so that r = cos(phi) and sY = sinRho P / sqrt(m).
-            const double reach = std::hypot(std::fabs(centre) + 9, std::sqrt(extraC) + 9);
-            for (std::size_t q = 0; q < ruleAngle.nodes.size(); ++q) {
-                const double angle = ruleAngle.nodes[q];
-                const double r = std::cos(angle);
-                const double sine = std::sin(angle);
-                const double oneMinusR = r > 0 ? sine * sine / (1 + r) : 1 - r;
-                const double onePlusR = r < 0 ? sine * sine / (1 - r) : 1 + r;
-                double sumAngle = 0;
-                for (std::size_t l = 0; l < ruleRadius.nodes.size(); ++l) {
-                    const double p = reach * ruleRadius.nodes[l];
-                    const double b = centre + p * r;
-                    const double c = p * sine;
-                    const double density = std::exp(-b * b / 2 - c * c / 2 + extraC * std::log(c) + logChiNorm)
-                                           * 0.39894228040143267794;
-                    const double weight = ruleRadius.weights[l] * reach * p * density;
-                    sumAngle += weight * given(invSx, sinRho * p, oneMinusR, onePlusR);
-                }
-                sumA += ruleAngle.weights[q] * static_cast<long double>(sumAngle);
-            }
-        } else {
+        {
             for (std::size_t l = 0; l < ruleC.nodes.size(); ++l) {
                 const double v = sinRho * ruleC.nodes[l];
                 const double v2 = v * v;
@@ -175,8 +233,7 @@ double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
         }
         total += ruleA.weights[i] * sumA;
     }
-    const double power = static_cast<double>(total);
-    return power < 0 ? 0 : (power > 1 ? 1 : power);
+    return Clamp(static_cast<double>(total));
 }
 
 int DifferenceRuleSize(int n)
