@@ -30,16 +30,13 @@ void BM_DeficitPower(benchmark::State& state)
 }
 BENCHMARK(BM_DeficitPower)->Arg(10)->Arg(1000)->Arg(100000);
 
-// Args: n, fixed case (0 or 1). The counter is the number of integrand
-// evaluations of the product rule (the small-sample rule of n <= 12 takes a different grid).
+// Args: n, fixed case (0 or 1).
 void BM_DifferencePower(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const stats::PowerScenario s = Difference(state.range(1) ? stats::CaseModel::Fixed : stats::CaseModel::Random);
     for (auto _ : state)
         benchmark::DoNotOptimize(stats::DifferencePower(s, n));
-    const int size = stats::DifferenceRuleSize(n) + (state.range(1) ? 8 : 0);
-    state.counters["nodes"] = static_cast<double>(size) * size * size;
 }
 BENCHMARK(BM_DifferencePower)
     ->Args({3, 0})->Args({10, 0})->Args({10, 1})->Args({30, 0})->Args({100, 0})->Args({1000, 0})
