@@ -25,7 +25,7 @@ set(_nalf_gen ${PROJECT_BINARY_DIR}/packaging)
 # No console window on Windows; an application bundle on macOS.
 set_target_properties(nalf_it PROPERTIES WIN32_EXECUTABLE ON MACOSX_BUNDLE ON)
 
-install(TARGETS nalf_it nalf_it-batch
+install(TARGETS nalf_it nalf_it-batch nalf_it-power
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   BUNDLE DESTINATION .)
 
@@ -128,7 +128,7 @@ if(UNIX AND NOT APPLE)
       DEPENDS ${source}
       VERBATIM)
   endfunction()
-  foreach(page NALF_it.1 nalf_it-batch.1)
+  foreach(page NALF_it.1 nalf_it-batch.1 nalf_it-power.1)
     _nalf_gzip(${_nalf_pkg}/${page} ${_nalf_gen}/gz/${page}.gz)
     list(APPEND _nalf_built ${_nalf_gen}/gz/${page}.gz)
     install(FILES ${_nalf_gen}/gz/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

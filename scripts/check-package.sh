@@ -74,10 +74,10 @@ check "one version in CMakeLists.txt, the package, its changelog and metainfo" s
 
 has_files() {
   local missing=0 f
-  for f in usr/bin/NALF_it usr/bin/nalf_it-batch \
+  for f in usr/bin/NALF_it usr/bin/nalf_it-batch usr/bin/nalf_it-power \
     usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$app_id.svg \
-    usr/share/man/man1/NALF_it.1.gz usr/share/man/man1/nalf_it-batch.1.gz \
+    usr/share/man/man1/NALF_it.1.gz usr/share/man/man1/nalf_it-batch.1.gz usr/share/man/man1/nalf_it-power.1.gz \
     usr/share/doc/nalf-it/copyright usr/share/doc/nalf-it/changelog.gz; do
     [ -f "$root/$f" ] || { echo "missing: /$f"; missing=1; }
   done
@@ -93,7 +93,7 @@ has_files() {
   done
   return $missing
 }
-check "the package has both programs, the desktop files, icons, manuals and licence" has_files
+check "the package has the programs, the desktop files, icons, manuals and licence" has_files
 
 depends_on_fonts() {
   dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -Eq '(^|, )fonts-liberation(,|$)' &&
@@ -153,6 +153,16 @@ computes_sample() {
     END { exit !(ok && NR == 2) }'
 }
 check "the package's nalf_it-batch computes the sample case" computes_sample "$root/usr/bin/nalf_it-batch"
+
+# The power command's published value: a deficit of 2 SDs, 10 controls,
+# alpha .1 one-tailed, random case: power 0.7039033.
+computes_power() {
+  local out
+  out=$("$1" --test deficit --effect-x -2 --n 10 --alpha 0.1) || { echo "exit status $?"; return 1; }
+  echo "$out"
+  echo "$out" | awk -F, 'NR == 2 { ok = sprintf("%.7f", $10) == "0.7039033" } END { exit !(ok && NR == 2) }'
+}
+check "the package's nalf_it-power computes the published power" computes_power "$root/usr/bin/nalf_it-power"
 
 # The packaged binaries are built apart from the tested ones: when build/ has
 # the batch command (the test command has just built it), both must agree to
@@ -277,10 +287,12 @@ top=$(tar -tzf "$tgz" | head -n1 | cut -d/ -f1)
 portable_layout() {
   [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$top" ] || { echo "more than one top folder"; return 1; }
   [ -x "$portable/$top/bin/NALF_it" ] && [ -x "$portable/$top/bin/nalf_it-batch" ] &&
-    [ "$(ls "$portable/$top/bin")" = "$(printf 'NALF_it\nnalf_it-batch')" ]
+    [ -x "$portable/$top/bin/nalf_it-power" ] &&
+    [ "$(ls "$portable/$top/bin")" = "$(printf 'NALF_it\nnalf_it-batch\nnalf_it-power')" ]
 }
 check "the portable archive has one top folder and the programs alone in its bin/" portable_layout
 check "the portable nalf_it-batch computes the sample case" computes_sample "$portable/$top/bin/nalf_it-batch"
+check "the portable nalf_it-power computes the published power" computes_power "$portable/$top/bin/nalf_it-power"
 check "the portable NALF_it computes under Xvfb and keeps its figures beside itself" \
   computes_beside_itself "$portable/$top/bin/NALF_it"
 

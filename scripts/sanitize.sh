@@ -14,11 +14,14 @@
 # window manager and D-Bus do). Kept: one real-window run of the worksheet
 # (the program's start, compute, save and restart) and the printing run,
 # the only one that prints through a real queue.
+# Tests labelled simulation (millions of simulated studies and large
+# quadrature grids: seconds of arithmetic, minutes under the sanitizers) are
+# left to the plain run; the code they cover runs here in the quicker tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan >/dev/null
 fi
 cmake --build --preset asan -- --quiet
-ctest --preset asan \
+ctest --preset asan -LE simulation \
   -E '^(tst_batch_calc|tst_e2e_(worksheet|printing)_openbox|tst_e2e_(scaling|accessibility)(_openbox)?)$' "$@"

@@ -1,0 +1,39 @@
+#pragma once
+// One scenario of nalf_it-power: the row's fields by column name, read into
+// the question it asks (the power at n, or the n for a target power), or the
+// Italian reason it cannot be asked, naming the field; and its answer.
+
+#include <map>
+#include <string>
+
+#include "batch/decimal_mark.h"
+#include "stats/power.h"
+
+namespace power {
+
+// The input's columns, as the header names them (lower case).
+inline constexpr const char* Columns[] = {"test",          "effect_x", "effect_y", "r",    "n",
+                                          "target_power", "alpha",    "tails",    "case"};
+
+struct Question {
+    stats::PowerScenario scenario;
+    int n = 0;              // the power at n, when positive
+    double target = 0;      // otherwise the smallest n reaching this power
+};
+
+// Reads fields (column name -> text, absent or empty: the column's default)
+// with the decimal mark of the input. Returns an empty string and fills
+// question, or the reason the row is refused.
+std::string ReadQuestion(const std::map<std::string, std::string>& fields, const batch::DecimalMark& mark,
+                         Question& question);
+
+struct Answer {
+    int n = 0;             // 0: none found
+    double power = 0;
+    double limit = 0;
+    std::string note;      // why a target cannot be reached; empty otherwise
+};
+
+Answer Solve(const Question& question, char decimal);
+
+}  // namespace power

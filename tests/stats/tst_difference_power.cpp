@@ -1,0 +1,197 @@
+// The difference test's power by quadrature: rules twice as large agree, and
+// a seeded simulation of the worksheet's own test (controls drawn one by
+// one, the case drawn, ComputeDiscrepancy's p compared with alpha) agrees
+// within four standard errors. The simulation knows nothing of the
+// quadrature's reduction.
+
+#include <QtTest>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+#include "stats/discrepancy.h"
+#include "stats/power.h"
+
+Q_DECLARE_METATYPE(stats::CaseModel)
+
+namespace {
+
+using stats::CaseModel;
+using stats::PowerScenario;
+
+PowerScenario Difference(double d1, double d2, double rho, double alpha, int tails, CaseModel model)
+{
+    PowerScenario s;
+    s.test = stats::PowerTest::Difference;
+    s.effectX = d1;
+    s.effectY = d2;
+    s.rho = rho;
+    s.alpha = alpha;
+    s.tails = tails;
+    s.model = model;
+    return s;
+}
+
+// Standard normals by Box-Muller over a 64-bit Mersenne Twister: the same
+// sequence on every platform.
+class Normals {
+public:
+    explicit Normals(std::uint64_t seed) : engine_(seed) {}
+    double Next()
+    {
+        if (spare_) {
+            spare_ = false;
+            return second_;
+        }
+        const double u1 = (static_cast<double>(engine_() >> 11) + 0.5) * 0x1p-53;
+        const double u2 = static_cast<double>(engine_() >> 11) * 0x1p-53;
+        const double radius = std::sqrt(-2 * std::log(u1));
+        second_ = radius * std::sin(6.283185307179586 * u2);
+        spare_ = true;
+        return radius * std::cos(6.283185307179586 * u2);
+    }
+
+private:
+    std::mt19937_64 engine_;
+    bool spare_ = false;
+    double second_ = 0;
+};
+
+// The share of simulated studies in which the worksheet's test rejects.
+double SimulatedPower(const PowerScenario& s, int n, int studies, std::uint64_t seed)
+{
+    Normals normal(seed);
+    const double root = std::sqrt(1 - s.rho * s.rho);
+    const bool upper = s.effectX - s.effectY > 0;
+    long long rejections = 0;
+    for (int study = 0; study < studies; ++study) {
+        double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+        for (int i = 0; i < n; ++i) {
+            const double z1 = normal.Next();
+            const double x = z1;
+            const double y = s.rho * z1 + root * normal.Next();
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            syy += y * y;
+            sxy += x * y;
+        }
+        const double mx = sx / n, my = sy / n;
+        const double vx = (sxx - n * mx * mx) / (n - 1);
+        const double vy = (syy - n * my * my) / (n - 1);
+        const double cxy = (sxy - n * mx * my) / (n - 1);
+        double px = s.effectX, py = s.effectY;
+        if (s.model == CaseModel::Random) {
+            const double z1 = normal.Next();
+            px += z1;
+            py += s.rho * z1 + root * normal.Next();
+        }
+        WorksheetInputs in;
+        in.controlMeanX = mx;
+        in.controlSdX = std::sqrt(vx);
+        in.controlMeanY = my;
+        in.controlSdY = std::sqrt(vy);
+        in.correlation = cxy / std::sqrt(vx * vy);
+        in.sampleSize = n;
+        in.patientScoreX = px;
+        in.patientScoreY = py;
+        const DiscrepancyResult r = ComputeDiscrepancy(in);
+        bool reject;
+        if (s.tails == 2)
+            reject = r.pTwoTailed < s.alpha;
+        else
+            reject = r.pOneTailed < s.alpha && ((r.zX - r.zY > 0) == upper);
+        rejections += reject;
+    }
+    return static_cast<double>(rejections) / studies;
+}
+
+} // namespace
+
+class TestDifferencePower : public QObject {
+    Q_OBJECT
+
+private slots:
+    void finerRulesAgree_data();
+    void finerRulesAgree();
+    void simulationAgrees_data();
+    void simulationAgrees();
+};
+
+void TestDifferencePower::finerRulesAgree_data()
+{
+    QTest::addColumn<double>("d1");
+    QTest::addColumn<double>("d2");
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<CaseModel>("model");
+    QTest::addColumn<double>("tolerance");
+    int row = 0;
+    for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 200, 2001, 100000})
+        for (const double rho : {-0.95, 0.0, 0.5, 0.95})
+            for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0}})
+                for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
+                    // At n = 3 the weight near vanishing sample SDs slows the
+                    // convergence (see difference_power.cpp).
+                    const bool slow = n == 3;
+                    QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
+                                  model == CaseModel::Fixed ? "fixed" : "random")
+                        << d1 << d2 << rho << n << model << (slow ? 3e-6 : 1e-7);
+                }
+}
+
+void TestDifferencePower::finerRulesAgree()
+{
+    QFETCH(double, d1);
+    QFETCH(double, d2);
+    QFETCH(double, rho);
+    QFETCH(int, n);
+    QFETCH(CaseModel, model);
+    QFETCH(double, tolerance);
+    const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
+    const int size = stats::DifferenceRuleSize(n) + (model == CaseModel::Fixed ? 8 : 0);
+    const double power = stats::DifferencePower(s, n);
+    const double finer = stats::DifferencePower(s, n, 2 * size);
+    QVERIFY2(std::fabs(power - finer) <= tolerance,
+             qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
+}
+
+void TestDifferencePower::simulationAgrees_data()
+{
+    QTest::addColumn<double>("d1");
+    QTest::addColumn<double>("d2");
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<CaseModel>("model");
+    QTest::addColumn<int>("tails");
+    QTest::newRow("worked random") << -2.0 << -0.5 << 0.5 << 10 << CaseModel::Random << 2;
+    QTest::newRow("worked fixed") << -2.0 << -0.5 << 0.5 << 10 << CaseModel::Fixed << 2;
+    QTest::newRow("no effect n 4") << 0.0 << 0.0 << 0.5 << 4 << CaseModel::Random << 2;
+    QTest::newRow("one-tailed rho 0.9") << -3.0 << 0.0 << 0.9 << 5 << CaseModel::Random << 1;
+    QTest::newRow("upper side, negative rho") << 1.0 << -1.0 << -0.5 << 12 << CaseModel::Fixed << 1;
+    QTest::newRow("n 3") << -2.0 << 0.0 << 0.3 << 3 << CaseModel::Random << 2;
+}
+
+void TestDifferencePower::simulationAgrees()
+{
+    QFETCH(double, d1);
+    QFETCH(double, d2);
+    QFETCH(double, rho);
+    QFETCH(int, n);
+    QFETCH(CaseModel, model);
+    QFETCH(int, tails);
+    const PowerScenario s = Difference(d1, d2, rho, 0.05, tails, model);
+    const int studies = 1000000;
+    const double power = stats::DifferencePower(s, n);
+    const double simulated = SimulatedPower(s, n, studies, 20261215u + static_cast<std::uint64_t>(n));
+    const double standardError = std::sqrt(power * (1 - power) / studies);
+    QVERIFY2(std::fabs(simulated - power) <= 4 * standardError,
+             qPrintable(QStringLiteral("quadrature %1, simulation %2, standard error %3")
+                            .arg(power)
+                            .arg(simulated)
+                            .arg(standardError)));
+}
+
+QTEST_APPLESS_MAIN(TestDifferencePower)
+#include "tst_difference_power.moc"
