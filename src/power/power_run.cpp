@@ -38,7 +38,7 @@ public:
         if (!refusal.empty()) {
             refused_ = true;
             out.append(11, sep);
-            batch::AppendCsvField(out, refusal, sep);
+            batch::AppendCsvField(out, refusal);
         } else {
             const stats::PowerScenario& s = question.scenario;
             const bool difference = s.test == stats::PowerTest::Difference;
@@ -46,15 +46,15 @@ public:
             out += sep;
             out += difference ? "difference" : "deficit";
             out += sep;
-            batch::AppendShortest(out, s.effectX, style_.decimal);
+            batch::AppendCsvNumber(out, s.effectX, style_);
             out += sep;
             if (difference)
-                batch::AppendShortest(out, s.effectY, style_.decimal);
+                batch::AppendCsvNumber(out, s.effectY, style_);
             out += sep;
             if (difference)
-                batch::AppendShortest(out, s.rho, style_.decimal);
+                batch::AppendCsvNumber(out, s.rho, style_);
             out += sep;
-            batch::AppendShortest(out, s.alpha, style_.decimal);
+            batch::AppendCsvNumber(out, s.alpha, style_);
             out += sep;
             out += static_cast<char>('0' + s.tails);
             out += sep;
@@ -63,14 +63,14 @@ public:
             if (answer.n > 0) {
                 out += text::FormatInteger(answer.n);
                 out += sep;
-                batch::AppendShortest(out, answer.power, style_.decimal);
+                batch::AppendCsvNumber(out, answer.power, style_);
             } else {
                 out += sep;
             }
             out += sep;
-            batch::AppendShortest(out, answer.limit, style_.decimal);
+            batch::AppendCsvNumber(out, answer.limit, style_);
             out += sep;
-            batch::AppendCsvField(out, answer.note, sep);
+            batch::AppendCsvField(out, answer.note);
         }
         out += '\n';
         Write(out);
