@@ -8,9 +8,9 @@
 # 1. Cross builds with MinGW-w64 (posix threads): the libraries without Qt
 #    and nalf_it-batch (preset windows-batch, build-windows/); Qt for MinGW
 #    (scripts/qt-mingw.sh, built once per machine when its cache is missing);
-#    both programs against it for the zip (preset windows, build-windows-qt/)
-#    and for the installer (preset windows-installer, NALF_INSTALLED_LAYOUT,
-#    build-windows-installer/), then the packages through CPack.
+#    both programs against it (preset windows, build-windows-qt/), then the
+#    zip and the installer from that one build through CPack (the installer
+#    adds the mark NALF_it.installed that tells the program it is installed).
 # 2. Under Wine, headless, in a private prefix in a temporary folder:
 #    - the batch command's checks (tst_batch_command of the Linux build in
 #      build/, pointed at the .exe through NALF_BATCH_WINE);
@@ -81,26 +81,19 @@ if ((with_qt)); then
   NALF_QT_MINGW=$(bash scripts/qt-mingw.sh | tail -n1)
   export NALF_QT_MINGW
   echo "windows: Qt for MinGW in $NALF_QT_MINGW ($((SECONDS - qt_started)) s)"
-  # ccache keeps the second build to the one file that differs (data_folder.cpp) and the links.
-  for preset in windows windows-installer; do
-    dir=build-$preset
-    [ "$preset" = windows ] && dir=build-windows-qt
-    configure "$preset" "$dir"
-    cmake --build "$dir" -- --quiet
-  done
+  configure windows build-windows-qt
+  cmake --build build-windows-qt -- --quiet
   echo "windows: both programs cross-built against Qt ($((SECONDS - started)) s)"
-  # The packages: the zip from the portable build, the installer from the installer's.
+  # The packages, both from that build.
   mkdir -p dist
   rm -f dist/NALF_it-*-windows-x86_64.zip dist/NALF_it-*-setup.exe dist/NALF_it-*-source.tar.gz
-  for pair in "build-windows-qt ZIP" "build-windows-installer NSIS"; do
-    set -- $pair
-    rm -rf "$1/cpack"
-    if ! cpack --config "$1/CPackConfig.cmake" -G "$2" -B "$1/cpack" >"$1/cpack.log" 2>&1; then
-      cat "$1/cpack.log" >&2
-      exit 1
-    fi
-  done
-  mv build-windows-qt/cpack/NALF_it-"$version"-windows-x86_64.zip build-windows-installer/cpack/NALF_it-"$version"-setup.exe dist/
+  rm -rf build-windows-qt/cpack
+  if ! cpack --config build-windows-qt/CPackConfig.cmake -G "ZIP;NSIS" -B build-windows-qt/cpack \
+    >build-windows-qt/cpack.log 2>&1; then
+    cat build-windows-qt/cpack.log >&2
+    exit 1
+  fi
+  mv build-windows-qt/cpack/NALF_it-"$version"-windows-x86_64.zip build-windows-qt/cpack/NALF_it-"$version"-setup.exe dist/
   # The source the LGPL's relinking note points to (RELINKING.txt in both packages).
   git archive --format=tar.gz --prefix="NALF_it-$version/" -o "dist/NALF_it-$version-source.tar.gz" HEAD
   ls -l dist/NALF_it-"$version"-windows-x86_64.zip dist/NALF_it-"$version"-setup.exe \
@@ -395,7 +388,8 @@ if ((with_qt)); then
   installed() {
     wine "$setup" /S >"$tmp/setup.log" 2>&1 || { cat "$tmp/setup.log"; return 1; }
     local f
-    for f in bin/NALF_it.exe bin/nalf_it-batch.exe Uninstall.exe LICENSE RELINKING.txt licenses/LGPL-3.txt; do
+    for f in bin/NALF_it.exe bin/NALF_it.installed bin/nalf_it-batch.exe Uninstall.exe LICENSE RELINKING.txt \
+      licenses/LGPL-3.txt; do
       [ -f "$program_files/$f" ] || { echo "windows:   not installed: $f"; return 1; }
     done
     find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it/NALF_it.lnk' | grep -q . ||
@@ -445,6 +439,7 @@ if ((with_qt)); then
   zip_contents() {
     local listing
     listing=$(unzip -Z1 "dist/NALF_it-$version-windows-x86_64.zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort)
+    echo "$listing" | grep -qx 'bin/NALF_it.installed' && { echo "windows:   the installer's mark in the zip"; return 1; }
     echo "$listing" | grep -qi '\.dll$' && { echo "windows:   DLLs in the zip: $(echo "$listing" | grep -i '\.dll$')"; return 1; }
     for f in bin/NALF_it.exe bin/nalf_it-batch.exe LICENSE RELINKING.txt licenses/LGPL-3.txt licenses/GPL-3.txt \
       licenses/Qt-copyright.txt licenses/MinGW-w64-copyright.txt licenses/GCC-runtime-copyright.txt; do
