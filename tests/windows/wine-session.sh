@@ -49,3 +49,11 @@ if ! "$here/wine-run.sh" wineboot -i </dev/null >"$dir/wineboot.log" 2>&1; then
   echo "cannot set up a Wine prefix in $WINEPREFIX" >&2
   exit 1
 fi
+# The faces the program asks for by name, which a Windows machine has and
+# Wine does not: their metric twins, as Windows' registry substitutes them.
+if [ -s "$dir/display" ]; then
+  for face in "Courier New=Liberation Mono" "Arial=Liberation Sans" "Tahoma=Liberation Sans"; do
+    "$here/wine-run.sh" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "${face%%=*}" /d "${face#*=}" /f \
+      </dev/null >>"$dir/wineboot.log" 2>&1
+  done
+fi
