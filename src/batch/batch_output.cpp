@@ -16,7 +16,7 @@ std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string
     out.append(plain.substr(0, firstComma));
     if (style.id) {
         out += style.separator;
-        AppendCsvField(out, idName, style.separator);
+        AppendCsvField(out, idName);
     }
     for (std::size_t i = firstComma; i < plain.size(); ++i)
         out += plain[i] == ',' ? style.separator : plain[i];
@@ -36,10 +36,19 @@ void AppendShortest(std::string& out, double value, char decimal)
                 out[i] = decimal;
 }
 
-void AppendCsvField(std::string& out, std::string_view text, char separator)
+void AppendCsvNumber(std::string& out, double value, const CsvStyle& style)
 {
-    const char special[] = {separator, '"', '\r', '\n', '\0'};
-    if (text.find_first_of(special) == std::string_view::npos) {
+    const std::size_t start = out.size();
+    AppendShortest(out, value, style.decimal);
+    if (style.decimal == ',' && out.find(',', start) != std::string::npos) {
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '"');
+        out += '"';
+    }
+}
+
+void AppendCsvField(std::string& out, std::string_view text)
+{
+    if (text.find_first_of(",;\t\"\r\n") == std::string_view::npos) {
         out.append(text);
         return;
     }
@@ -64,12 +73,12 @@ void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& s
                                    task->percentBelowUpper}) {
             out += style.separator;
             if (std::isfinite(value))
-                AppendShortest(out, value, style.decimal);
+                AppendCsvNumber(out, value, style);
         }
     }
     out += style.separator;
     if (std::isfinite(e.zDcc))
-        AppendShortest(out, e.zDcc, style.decimal);
+        AppendCsvNumber(out, e.zDcc, style);
 }
 
 // The number of estimate columns.
@@ -84,19 +93,19 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
     out.append(text::FormatInteger(line));
     if (style.id) {
         out += sep;
-        AppendCsvField(out, outcome.id, sep);
+        AppendCsvField(out, outcome.id);
     }
     if (outcome.computed) {
         const DiscrepancyResult& r = outcome.result;
         for (const double value : {r.zX, r.zY, r.t}) {
             out += sep;
-            AppendShortest(out, value, style.decimal);
+            AppendCsvNumber(out, value, style);
         }
         out += sep;
         out.append(text::FormatInteger(r.df));
         for (const double value : {r.pTwoTailed, r.pOneTailed, r.percentLarger}) {
             out += sep;
-            AppendShortest(out, value, style.decimal);
+            AppendCsvNumber(out, value, style);
         }
         if (withEstimates)
             AppendEstimates(out, outcome.estimates, style);
@@ -106,7 +115,7 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
         out.append(8, sep);
         if (withEstimates)
             out.append(EstimateFields, sep);
-        AppendCsvField(out, OneLine(outcome.warning), sep);
+        AppendCsvField(out, OneLine(outcome.warning));
         out += '\n';
     }
 }

@@ -31,6 +31,11 @@ inline constexpr std::string_view CsvHeaderWithEstimates =
 // Calc and Excel under Italian settings: there a point would be read as a
 // thousands separator, or the number as text). With id, an identifier column
 // follows the line number.
+//
+// A field that holds a comma, a semicolon or a tab is quoted in either
+// style: Calc's text import splits at all three unless told otherwise, and
+// would cut "0,5" into 0 and 5. A quoted figure is still a number to Calc,
+// Excel and R.
 struct CsvStyle {
     char separator = ',';
     char decimal = '.';
@@ -46,9 +51,13 @@ std::string CsvHeaderLine(const CsvStyle& style, bool withEstimates, std::string
 // (std::to_chars without a precision), with decimal as its mark.
 void AppendShortest(std::string& out, double value, char decimal = '.');
 
-// text as one CSV field, quoted only when it holds the separator, a quote or
-// a line break.
-void AppendCsvField(std::string& out, std::string_view text, char separator = ',');
+// value as one CSV field in style: AppendShortest with the style's mark,
+// quoted when that mark is a comma and the figure has decimals.
+void AppendCsvNumber(std::string& out, double value, const CsvStyle& style);
+
+// text as one CSV field, quoted only when it holds a comma, a semicolon, a
+// tab, a quote or a line break.
+void AppendCsvField(std::string& out, std::string_view text);
 
 // One row: the numbers of a computed case, or empty numbers and the warning
 // on one line for a refused one. Ends with LF. withEstimates adds the

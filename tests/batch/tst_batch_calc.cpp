@@ -3,8 +3,9 @@
 // header with accents, decimals, a thousands-grouped column, an identifier
 // column, an empty row) is saved by Calc as CSV in the shapes an Italian user
 // gets; the batch command's results from each are those from the same figures
-// written with points; and its CSV, opened by Calc with the Italian defaults,
-// gives every figure as the number the point CSV holds, to the 15
+// written with points; and its CSV, opened by Calc with the separators its
+// import ticks in a new profile (comma, semicolon and tab) under Italian
+// settings, gives every figure as the number the point CSV holds, to the 15
 // significant digits Calc keeps.
 
 #include <QTest>
@@ -317,14 +318,19 @@ void TestBatchCalc::groupedAsShownRefused()
     QCOMPARE(refused, 4);  // the means of 1,000 ms and more, P06's included
 }
 
-// The Italian CSV opened by Calc with the Italian defaults: every figure is a
-// number, the one the point CSV holds to Calc's 15 significant digits, the
-// exponent form included.
+// The Italian CSV opened by Calc as a user opens it: the Text Import
+// dialog's settings in a new profile, which split at commas, semicolons and
+// tabs alike (a decimal comma left bare would cut a figure in two), with the
+// Italian language and UTF-8. Every figure is a number, the one the point
+// CSV holds to Calc's 15 significant digits, the exponent form included; the
+// warnings, commas and all, stay one cell.
 void TestBatchCalc::openedByCalc()
 {
     const QString results = dir_.filePath(QStringLiteral("risultati.csv"));
     QVERIFY(WriteFile(results, fromPointsItalian_.out));
-    QVERIFY(Soffice({QStringLiteral("--infilter=CSV:59,34,76,1,,1040"), QStringLiteral("--convert-to"),
+    // Field separators 44/59/9 (comma, semicolon, tab), text delimiter 34 (the
+    // double quote), UTF-8, from line 1, no column formats, Italian.
+    QVERIFY(Soffice({QStringLiteral("--infilter=CSV:44/59/9,34,76,1,,1040"), QStringLiteral("--convert-to"),
                      QStringLiteral("fods"), QStringLiteral("--outdir"), dir_.path(), results}));
     const QList<QList<Cell>> sheet = FodsRows(ReadFile(dir_.filePath(QStringLiteral("risultati.fods"))));
     const QList<QByteArrayList> expected = CsvRows(fromPoints_.out, ',');
@@ -354,6 +360,9 @@ void TestBatchCalc::openedByCalc()
                 ++numbers;
             }
         }
+        // Nothing split off into further cells.
+        for (qsizetype c = want.size(); c < got.size(); ++c)
+            QVERIFY2(got[c].type.isEmpty(), ("row " + QByteArray::number(r + 1) + ": " + got[c].value).constData());
     }
     QVERIFY(numbers >= 5 * 8);
 }

@@ -1,0 +1,223 @@
+#include "batch/batch_run.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_output.h"
+#include "batch/case_block.h"
+#include "batch/case_evaluation.h"
+#include "batch/case_reader.h"
+#include "batch/ordered_workers.h"
+#include "rules/program_strings.h"
+
+namespace batch {
+namespace {
+
+// What a worker does with a block: the test, the estimates and the output bytes.
+struct CompleteBlock {
+    const OutputFormat* format;
+    void operator()(CaseBlock& block) const { block.Complete(*format); }
+};
+
+// One run: the input read in chunks, the cases gathered into blocks on this
+// thread (the entry rules keep the input's decimal mark), the blocks
+// completed by the workers and written back in input order.
+class BatchRun {
+public:
+    BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
+             MessageSink& messages, char decimalSeparator);
+    int Execute();
+
+private:
+    void ReadInput();
+    void TakeCase(const InputCase& c);
+    void SubmitBlock();
+    void WriteBlock(const CaseBlock& block);
+    void ChooseStyle();
+    bool RefuseSpreadsheet();
+    void WriteOutput(std::string_view bytes);
+    void Complain(const std::string& message) { batch::Complain(messages_, ProgramName, message); }
+
+    const Options& options_;
+    ByteSource& input_;
+    const std::string inputName_;
+    ByteSink& output_;
+    MessageSink& messages_;
+
+    OutputFormat format_;
+    CaseEvaluator evaluator_;
+    CaseReader reader_;
+    const unsigned jobs_;
+    OrderedWorkers<CaseBlock, CompleteBlock> workers_;
+    std::unique_ptr<CaseBlock> block_;  // the block being filled
+
+    // The CSV's style is chosen once the first case is read (or the input
+    // has ended without one) and before any block is completed.
+    bool styleChosen_ = false;
+    // The CSV header comes with the first block written, or at the end of an
+    // input read whole: an input that cannot be read at all writes nothing.
+    bool headerDue_;
+    std::string csvHeader_;
+    bool reportWritten_ = false;  // a report is out: the next starts with the separator line
+    bool refused_ = false;
+    bool readFailed_ = false;
+    bool writeFailed_ = false;
+    long long casesWritten_ = 0;
+};
+
+BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
+                   MessageSink& messages, char decimalSeparator)
+    : options_(options),
+      input_(input),
+      inputName_(inputName),
+      output_(output),
+      messages_(messages),
+      format_{options.report, ProgramTitle, decimalSeparator, {}, options.estimates, options.level},
+      evaluator_(decimalSeparator, options.decimal, options.idColumn),
+      jobs_(options.jobs ? options.jobs : DefaultJobs()),
+      // With one job this thread evaluates the cases itself. The window keeps
+      // every worker busy while the oldest block is still running.
+      workers_(jobs_ > 1 ? jobs_ : 0, 2 * jobs_ + 2, CompleteBlock{&format_}),
+      block_(workers_.Acquire()),
+      headerDue_(!options.report)
+{
+}
+
+int BatchRun::Execute()
+{
+    ReadInput();
+    if (!readFailed_ && !writeFailed_) {
+        reader_.Finish([this](const InputCase& c) { TakeCase(c); });
+        RefuseSpreadsheet();
+    }
+    // After a read error the cases before it are still written.
+    if (!writeFailed_) {
+        SubmitBlock();
+        workers_.Drain([this](const CaseBlock& block) { WriteBlock(block); });
+    }
+    if (!readFailed_ && !writeFailed_ && headerDue_) {
+        ChooseStyle();
+        WriteOutput(csvHeader_);
+    }
+    if (!writeFailed_ && !output_.Flush()) {
+        writeFailed_ = true;
+        Complain(output_.Error());
+    }
+    if (writeFailed_ || readFailed_)
+        return ExitFailed;
+    return refused_ ? ExitRefused : ExitDone;
+}
+
+void BatchRun::ReadInput()
+{
+    std::array<char, 1 << 16> chunk;
+    const CaseReader::Sink onCase = [this](const InputCase& c) { TakeCase(c); };
+    while (!writeFailed_) {
+        const long n = input_.Read(chunk.data(), chunk.size());
+        if (n < 0) {
+            Complain("cannot read " + inputName_ + ": " + input_.Error());
+            readFailed_ = true;
+            return;
+        }
+        if (n == 0)
+            return;
+        reader_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
+        if (RefuseSpreadsheet())
+            return;
+        // What has arrived goes to work now, however slowly the input comes.
+        SubmitBlock();
+    }
+}
+
+void BatchRun::TakeCase(const InputCase& c)
+{
+    block_->Add(c, evaluator_, format_.estimates);
+    ChooseStyle();
+    if (block_->Full())
+        SubmitBlock();
+}
+
+void BatchRun::SubmitBlock()
+{
+    if (block_->Empty())
+        return;
+    workers_.Submit(std::move(block_), [this](const CaseBlock& block) { WriteBlock(block); });
+    block_ = workers_.Acquire();
+    block_->Clear();
+}
+
+void BatchRun::WriteBlock(const CaseBlock& block)
+{
+    if (writeFailed_)
+        return;
+    refused_ = refused_ || block.AnyRefused();
+    if (!block.Messages().empty())
+        messages_.Write(block.Messages());
+    casesWritten_ += block.Cases();
+    messages_.Progress(casesWritten_, block.InputEnd());
+    if (headerDue_) {
+        headerDue_ = false;
+        WriteOutput(csvHeader_);
+    }
+    WriteOutput(block.Output(!reportWritten_));
+    reportWritten_ = reportWritten_ || block.HasReport();
+}
+
+// The Italian style when the input is written the Italian way (semicolons
+// between the fields, or decimal commas), unless --output-decimal says
+// otherwise.
+void BatchRun::ChooseStyle()
+{
+    if (styleChosen_)
+        return;
+    styleChosen_ = true;
+    char mark = options_.outputDecimal;
+    if (mark == '\0')
+        mark = reader_.Separator() == ';' || evaluator_.DecimalMarkSeen() == ',' ? ',' : '.';
+    format_.csv = mark == ',' ? ItalianCsv : CsvStyle{};
+    format_.csv.id = options_.idColumn > 0;
+    const std::vector<std::string>& names = reader_.Header();
+    const auto at = static_cast<std::size_t>(options_.idColumn - 1);
+    const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
+    csvHeader_ = CsvHeaderLine(format_.csv, format_.estimates, named ? names[at] : "id");
+}
+
+bool BatchRun::RefuseSpreadsheet()
+{
+    if (!reader_.IsSpreadsheetFile())
+        return false;
+    Complain(inputName_ + " is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
+             "save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
+             "give that file (see --help)");
+    readFailed_ = true;
+    return true;
+}
+
+void BatchRun::WriteOutput(std::string_view bytes)
+{
+    if (writeFailed_ || output_.Write(bytes))
+        return;
+    writeFailed_ = true;
+    Complain(output_.Error());
+}
+
+} // namespace
+
+int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
+        MessageSink& messages, char decimalSeparator)
+{
+    SetProgramStrings();
+    BatchRun run(options, input, inputName, output, messages, decimalSeparator);
+    return run.Execute();
+}
+
+unsigned DefaultJobs()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores < 1 ? 1 : cores > MaxJobs ? MaxJobs : cores;
+}
+
+} // namespace batch

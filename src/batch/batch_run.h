@@ -1,0 +1,35 @@
+#pragma once
+// The batch command's run as one library call. Run() takes the parsed
+// options, the input as a ByteSource (a file, standard input, or bytes in a
+// test) with the name its messages give it, a ByteSink for the CSV or the
+// reports, a MessageSink for the messages of standard error (and the
+// progress, which the sink may draw as a line), and the regional decimal
+// separator of the reports and warnings; it reads the input in chunks,
+// evaluates the cases on options.jobs threads, writes them in input order and
+// returns the exit status (command_io.h). It keeps no state between calls and
+// touches no standard stream, so tests call it in their own process; the
+// program's main() parses the options, opens the input, wires the standard
+// streams and the progress line (standard_streams.h) and calls it. Another
+// command reuses the same pieces: CaseReader for its CSV input,
+// batch_output.h for its CSV output in the input's convention, the sinks of
+// command_io.h and standard_streams.h.
+
+#include <string_view>
+
+#include "batch/command_io.h"
+#include "batch/options.h"
+
+namespace batch {
+
+// Evaluates every case of input as options say: CSV rows or reports to
+// output, messages (refused cases under --report, failures) to messages.
+// Returns ExitDone, ExitRefused when some case was refused, or ExitFailed
+// when the input could not be read (the cases before the failure are still
+// written), is a spreadsheet's own file, or the output failed.
+int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
+        MessageSink& messages, char decimalSeparator = '.');
+
+// The number of worker threads when --jobs is not given: one per processor.
+unsigned DefaultJobs();
+
+} // namespace batch

@@ -1,0 +1,76 @@
+#pragma once
+// A command-line run's input, output and messages in memory (the interfaces
+// of batch/command_io.h), for tests that call a run in their own process.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "batch/command_io.h"
+
+namespace batch {
+
+// Bytes handed out at most `chunk` at a time; with failAt, the read that
+// would pass that offset fails instead.
+class MemorySource final : public ByteSource {
+public:
+    explicit MemorySource(std::string bytes, std::size_t chunk = std::numeric_limits<std::size_t>::max(),
+                          std::size_t failAt = std::numeric_limits<std::size_t>::max())
+        : bytes_(std::move(bytes)), chunk_(chunk), failAt_(failAt) {}
+
+    long Read(char* data, std::size_t size) override
+    {
+        const std::size_t n = std::min({size, chunk_, bytes_.size() - at_});
+        if (at_ + n > failAt_ || (n == 0 && at_ == failAt_))
+            return -1;
+        bytes_.copy(data, n, at_);
+        at_ += n;
+        return static_cast<long>(n);
+    }
+    std::string Error() const override { return "Input/output error"; }
+
+private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t failAt_;
+    std::size_t at_ = 0;
+};
+
+// Keeps what is written; with room, fails once more than that many bytes
+// have been taken, as a full disk does.
+class MemorySink final : public ByteSink {
+public:
+    explicit MemorySink(std::size_t room = std::numeric_limits<std::size_t>::max()) : room_(room) {}
+
+    bool Write(std::string_view bytes) override
+    {
+        if (failed_ || bytes.size() > room_ - bytes_.size())
+            return !(failed_ = true);
+        bytes_.append(bytes);
+        return true;
+    }
+    bool Flush() override { return !failed_; }
+    std::string Error() const override { return "cannot write standard output: No space left on device"; }
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::size_t room_;
+    std::string bytes_;
+    bool failed_ = false;
+};
+
+// Keeps the messages, and the progress reported, in order.
+class RecordedMessages final : public MessageSink {
+public:
+    void Write(std::string_view lines) override { text.append(lines); }
+    void Progress(long long cases, std::uint64_t bytesDone) override { progress.emplace_back(cases, bytesDone); }
+
+    std::string text;
+    std::vector<std::pair<long long, std::uint64_t>> progress;
+};
+
+} // namespace batch
