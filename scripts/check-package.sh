@@ -163,7 +163,7 @@ if [ -x build/src/nalf_it-batch ]; then
   check "the package's nalf_it-batch agrees with build/'s" agrees_with_build
 fi
 
-# The windows are driven by the end-to-end tests' own steps (nalf_e2e_drive of
+# The windows are driven along the end-to-end driver's road (nalf_e2e_drive of
 # the build in build/), on a private X server; -displayfd picks a free display.
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 if ! cmake --build build --target nalf_e2e_drive >"$tmp/driver.log" 2>&1; then
