@@ -6,7 +6,9 @@
 # and by an unprivileged user, keeping its figures in the user's data folder
 # and adding nothing to /usr/bin; the portable archive, unpacked into a
 # folder with a space, keeping them beside itself. The windows are driven on
-# a private X server by the end-to-end tests' steps (nalf_e2e_drive).
+# a private X server along the road of the end-to-end tests' driver
+# (nalf_e2e_drive: figures, "Calcola", the results saved, "Esci", then the
+# figures restored at the next start), which the Windows checks take too.
 # Needs what `bash scripts/setup.sh --test` installs. Ends with
 # "packages: N passed, M failed" and fails when any check did.
 set -uo pipefail
@@ -18,14 +20,7 @@ passed=0
 failed=0
 tmp=$(mktemp -d)
 xvfb_pid=
-app_pid=
-# Ends the NALF_it this script started last, if it is still running.
-stop_app() {
-  [ -z "$app_pid" ] || { kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; }
-  app_pid=
-}
 cleanup() {
-  stop_app
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$tmp"
@@ -178,7 +173,7 @@ if [ -x build/src/nalf_it-batch ]; then
   check "the package's nalf_it-batch agrees with build/'s" agrees_with_build
 fi
 
-# The windows are driven by the end-to-end tests' own steps (nalf_e2e_drive of
+# The windows are driven along the end-to-end driver's road (nalf_e2e_drive of
 # the build in build/), on a private X server; -displayfd picks a free display.
 [ -f build/build.ninja ] || cmake --preset default >/dev/null
 if ! cmake --build build --target nalf_e2e_drive >"$tmp/driver.log" 2>&1; then
@@ -191,51 +186,38 @@ drive=$PWD/build/tests/e2e/nalf_e2e_drive
 . scripts/lib/xvfb.sh
 nalf_start_xvfb "$tmp"
 
-# A home of its own for one user of the program; owned by 'nobody' for $1 = nobody.
+# A home of its own for one user of the program, with a folder out/ for the
+# driver's reports and logs; owned by 'nobody' for $1 = nobody.
 new_home() {
   local home
   home=$(mktemp -d "$tmp/home.XXXXXX")
   mkdir -m 700 "$home/runtime"
+  mkdir "$home/out"
   [ "$1" != nobody ] || chown -R 65534:65534 "$home"
   echo "$home"
 }
 
-# run_and_compute USER HOME FIGURES LAUNCHER EXE: starts the program EXE
-# through LAUNCHER (direct, or as_installed below) as a user would (a clean
-# environment, the home HOME, another working folder), as root or as the
-# unprivileged 'nobody', types FIGURES from the entry that has the focus,
-# presses Calcola, leaves through Esci and Yes, and checks that the program
-# ended with status 0.
-direct() { exec "$@"; }
-run_and_compute() {
-  local user=$1 home=$2 figures=$3 launcher=$4 exe=$5 as=() status=0
-  stop_app
+# take_road USER HOME DATA EXE [LAUNCHER...]: the driver's road with the
+# program EXE, started through LAUNCHER (a command that runs what follows it)
+# as a user would start it (a clean environment, the home HOME, another
+# working folder), as root or as the unprivileged 'nobody'; DATA is where its
+# figures must be kept.
+take_road() {
+  local user=$1 home=$2 data=$3 exe=$4 as=()
+  shift 4
   [ "$user" != nobody ] || as=(setpriv --reuid 65534 --regid 65534 --clear-groups)
-  (cd "$home" && "$launcher" "${as[@]}" env -i PATH=/usr/bin:/bin HOME="$home" \
-    XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$display" QT_QPA_PLATFORM=xcb LC_ALL=C \
-    CUPS_SERVER="$home/no-cups.sock" "$exe" >"$home/output.log" 2>&1) &
-  app_pid=$!
-  if ! "$drive" "$display" compute "$figures" exit; then
-    cat "$home/output.log"
-    return 1
-  fi
-  wait "$app_pid" || status=$?
-  app_pid=
-  [ "$status" -eq 0 ] || { echo "exit status $status"; cat "$home/output.log"; return 1; }
+  (cd "$home" && "$drive" "$display" --out "$home/out" --data "$data" -- "$@" "${as[@]}" \
+    env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DISPLAY="$display" \
+    QT_QPA_PLATFORM=xcb LC_ALL=C CUPS_SERVER="$home/no-cups.sock" "$exe")
 }
 
 # The package's programs as installed, in /usr/bin: a private mount namespace
 # lays the package's /usr/bin over the system's, and whatever the program
 # writes into /usr/bin lands in $tmp/usr-bin-gained instead, so that the
-# check sees it and the system's /usr/bin stays as it is. Runs in the
-# subshell of run_and_compute, which it becomes.
-as_installed() {
-  rm -rf "$tmp/usr-bin-work"
-  mkdir -p "$tmp/usr-bin-gained" "$tmp/usr-bin-work"
-  exec unshare -m --propagation private sh -c 'mount -t overlay overlay \
-    -o "lowerdir=$1:/usr/bin,upperdir=$2,workdir=$3" /usr/bin && shift 3 && exec "$@"' \
-    sh "$root/usr/bin" "$tmp/usr-bin-gained" "$tmp/usr-bin-work" "$@"
-}
+# check sees it and the system's /usr/bin stays as it is.
+as_installed=(unshare -m --propagation private sh -c 'mount -t overlay overlay \
+  -o "lowerdir=$1:/usr/bin,upperdir=$2,workdir=$3" /usr/bin && shift 3 && exec "$@"' \
+  sh "$root/usr/bin" "$tmp/usr-bin-gained" "$tmp/usr-bin-work")
 usr_bin_gained_nothing() {
   local gained
   gained=$(ls -A "$tmp/usr-bin-gained")
@@ -243,20 +225,15 @@ usr_bin_gained_nothing() {
 }
 
 # Installed, the program keeps its figures in the user's data folder whoever
-# runs it, root included, and the next start restores them (only the
-# patient's two scores are typed then); /usr/bin gains nothing.
+# runs it, root included, and the next start restores them; /usr/bin gains
+# nothing.
 installed_keeps_figures_in_user_folder() {
-  local user=$1 home data
+  local user=$1 home
   home=$(new_home "$user")
-  data=$home/.local/share/NALF_it/nalf_it.txt
-  rm -rf "$tmp/usr-bin-gained"
-  run_and_compute "$user" "$home" "100 15 50 10 0.6 20 70 55" as_installed /usr/bin/NALF_it || return 1
-  echo "$data: $(cat "$data" 2>/dev/null)"
-  grep -qx '100 15 50 10 0.6 20 70 55 ' "$data" || return 1
-  usr_bin_gained_nothing || return 1
-  run_and_compute "$user" "$home" "71 56" as_installed /usr/bin/NALF_it || return 1
-  echo "$data: $(cat "$data")"
-  grep -qx '100 15 50 10 0.6 20 71 56 ' "$data" && usr_bin_gained_nothing
+  rm -rf "$tmp/usr-bin-gained" "$tmp/usr-bin-work"
+  mkdir -p "$tmp/usr-bin-gained" "$tmp/usr-bin-work"
+  take_road "$user" "$home" "$home/.local/share/NALF_it/nalf_it.txt" /usr/bin/NALF_it "${as_installed[@]}" &&
+    usr_bin_gained_nothing
 }
 if [ "$(id -u)" -eq 0 ]; then
   chmod 755 "$tmp" "$root"
@@ -270,12 +247,9 @@ fi
 
 # A program run from a folder of its own keeps its figures beside itself.
 computes_beside_itself() {
-  local exe=$1 home data
+  local exe=$1 home
   home=$(new_home "$(id -un)")
-  data=$(dirname "$exe")/nalf_it.txt
-  run_and_compute "$(id -un)" "$home" "100 15 50 10 0.6 20 70 55" direct "$exe" || return 1
-  echo "$data: $(cat "$data" 2>/dev/null)"
-  grep -qx '100 15 50 10 0.6 20 70 55 ' "$data"
+  take_road "$(id -un)" "$home" "$(dirname "$exe")/nalf_it.txt" "$exe"
 }
 
 # The portable archive: one top folder with bin/ for the programs, unpacked
@@ -293,7 +267,7 @@ portable_layout() {
 check "the portable archive has one top folder and the programs alone in its bin/" portable_layout
 check "the portable nalf_it-batch computes the sample case" computes_sample "$portable/$top/bin/nalf_it-batch"
 check "the portable nalf_it-power computes the published power" computes_power "$portable/$top/bin/nalf_it-power"
-check "the portable NALF_it computes under Xvfb and keeps its figures beside itself" \
+check "the portable NALF_it computes and saves under Xvfb, keeping its figures beside itself" \
   computes_beside_itself "$portable/$top/bin/NALF_it"
 
 echo "packages: $passed passed, $failed failed"

@@ -352,19 +352,61 @@ QString Desktop::Property(const QString& window, const QString& name) const
     return text.contains(QLatin1Char('=')) ? text : QString();
 }
 
-void Desktop::Screenshot(const QString& window, const QString& name) const
+QString Desktop::WindowName(const QString& window) const
+{
+    QByteArray out;
+    Xdotool({QStringLiteral("getwindowname"), window}, &out);
+    return QString::fromUtf8(out).trimmed();
+}
+
+bool Desktop::Screenshot(const QString& window, const QString& title, const QString& name,
+                         QString* error) const
 {
     const QString dir = qEnvironmentVariable("NALF_E2E_SCREENS");
     if (dir.isEmpty())
-        return;
+        return true;
+    QString problem;
     const QString import = FindTool(QStringLiteral("import"));
-    if (import.isEmpty()) {
-        qWarning("NALF_E2E_SCREENS is set but ImageMagick's import is missing");
-        return;
-    }
+    const QString identify = FindTool(QStringLiteral("identify"));
+    if (import.isEmpty() || identify.isEmpty())
+        problem = QStringLiteral("NALF_E2E_SCREENS is set but ImageMagick's import or identify is missing");
     QDir().mkpath(dir);
-    RunTool(import, {QStringLiteral("-display"), display_, QStringLiteral("-window"), window,
-                     dir + QLatin1Char('/') + name + QStringLiteral(".png")});
+    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    const auto pictured = [&] {
+        if (WindowName(window) != title) {
+            problem = QStringLiteral("window %1 is titled \"%2\", not \"%3\"").arg(window, WindowName(window), title);
+            return false;
+        }
+        const QSize size = Geometry(window).size();
+        QByteArray out;
+        if (!RunTool(import, {QStringLiteral("-display"), display_, QStringLiteral("-window"), window, file}) ||
+            !RunTool(identify, {QStringLiteral("-format"), QStringLiteral("%w %h %[fx:standard_deviation]"), file},
+                     &out)) {
+            problem = QStringLiteral("cannot picture window %1").arg(window);
+            return false;
+        }
+        const QList<QByteArray> fields = out.trimmed().split(' ');
+        // The screen's edges may clip the picture, never enlarge it.
+        const int width = fields.size() == 3 ? fields[0].toInt() : 0;
+        const int height = fields.size() == 3 ? fields[1].toInt() : 0;
+        if (width <= 0 || height <= 0 || width > size.width() || height > size.height()) {
+            problem = QStringLiteral("the picture %1 is %2, the window %3x%4")
+                          .arg(file, QString::fromLatin1(out.trimmed()))
+                          .arg(size.width())
+                          .arg(size.height());
+            return false;
+        }
+        if (fields[2].toDouble() <= 0) {
+            problem = QStringLiteral("the picture %1 is of one colour").arg(file);
+            return false;
+        }
+        return true;
+    };
+    if (problem.isEmpty() && WaitFor(pictured, 15000))
+        return true;
+    if (error)
+        *error = problem;
+    return false;
 }
 
 QStringList KeysFor(const QString& text)
@@ -730,9 +772,6 @@ bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,
         *error = QStringLiteral("no window titled \"%1\" after \"Calcola\"").arg(kResultsTitle);
         return false;
     }
-    // The results window's buttons take no press for a double-click
-    // interval after it appears; a user reads before pressing anyway.
-    QThread::msleep(600);
     if (!desktop.WaitUntilHidden(kWorksheetTitle)) {
         *error = QStringLiteral("the worksheet stays on the screen after \"Calcola\"");
         return false;
@@ -754,16 +793,12 @@ bool SaveResults(const Desktop& desktop, const QString& results, const QString& 
                  QString* error)
 {
     const QStringList before = desktop.AllVisibleWindows();
-    if (!ClickResults(desktop, results, kSalvaOutput)) {
-        *error = QStringLiteral("cannot click \"Salva l'Output\"");
+    if (!PressUntil(desktop, results, ResultsPoint(desktop, results, kSalvaOutput),
+                    [&] { return desktop.IsVisible(kSaveDialogTitle); })) {
+        *error = QStringLiteral("\"Salva l'Output\" opened no save dialog titled \"%1\"").arg(kSaveDialogTitle);
         return false;
     }
     const QString dialog = desktop.WaitForWindow(kSaveDialogTitle);
-    if (dialog.isEmpty()) {
-        *error = QStringLiteral("no save dialog titled \"%1\"").arg(kSaveDialogTitle);
-        return false;
-    }
-    desktop.Screenshot(dialog, QStringLiteral("dialog-save"));
     // Alt+N reaches the file name field from wherever the dialog put the focus.
     if (!desktop.Focus(dialog) ||
         !desktop.Keys({QStringLiteral("alt+n"), QStringLiteral("ctrl+a")}) ||
@@ -803,7 +838,6 @@ bool ChoosePrintItem(const Desktop& desktop, const QString& results, int item, Q
         *error = QStringLiteral("\"Opzioni di stampa...\" opened no menu");
         return false;
     }
-    desktop.Screenshot(menu, QStringLiteral("dialog-print-menu"));
     QStringList keys;
     for (int i = 0; i < item; ++i)
         keys << QStringLiteral("Down");
@@ -817,16 +851,11 @@ bool ChoosePrintItem(const Desktop& desktop, const QString& results, int item, Q
 
 bool AnswerExitWithYes(const Desktop& desktop, const QString& window, QPoint button, QString* error)
 {
-    if (!desktop.Click(window, button)) {
-        *error = QStringLiteral("cannot click \"Esci\"");
-        return false;
-    }
-    const QString confirm = desktop.WaitForWindow(kConfirmTitle);
-    if (confirm.isEmpty()) {
+    if (!PressUntil(desktop, window, button, [&] { return desktop.IsVisible(kConfirmTitle); })) {
         *error = QStringLiteral("\"Esci\" asked nothing (no \"Confirm\" box)");
         return false;
     }
-    desktop.Screenshot(confirm, QStringLiteral("dialog-confirm"));
+    const QString confirm = desktop.WaitForWindow(kConfirmTitle);
     if (!desktop.Focus(confirm) || !desktop.Keys({QStringLiteral("Return")})) {
         *error = QStringLiteral("cannot answer the exit question");
         return false;

@@ -139,8 +139,14 @@ public:
     QString Property(const QString& window, const QString& name) const;
 
     // Saves a picture of the window as <dir>/<name>.png when the variable
-    // NALF_E2E_SCREENS names a directory; for people, not for the checks.
-    void Screenshot(const QString& window, const QString& name) const;
+    // NALF_E2E_SCREENS names a directory, once the window bears `title` and
+    // its picture, no larger than the window, is not of one colour (a window just
+    // mapped may not be drawn yet: it is pictured again until it is). True
+    // when no picture is asked for; false, with the reason in `error`, when
+    // no such picture came within the time.
+    bool Screenshot(const QString& window, const QString& title, const QString& name,
+                    QString* error = nullptr) const;
+    QString WindowName(const QString& window) const;
 
 private:
     bool Xdotool(const QStringList& args, QByteArray* out = nullptr) const;
@@ -234,6 +240,28 @@ bool StartAndWaitForWorksheet(Program& program, const Desktop& desktop, const QS
 // worksheet.
 bool TypeIntoWorksheet(const Desktop& desktop, const QString& worksheet, const QString& keys,
                        QString* error);
+// Clicks `at` in `window` until `answered` holds or the time is up. The
+// results window's buttons take no press for a double-click interval after
+// the window appears (the second click of a double click on "Calcola" must
+// not press them), and a press shows only in what it opens: so the click is
+// repeated until that shows. A repeated click after the press was taken goes
+// to a window the modal box it opened blocks.
+template <typename Predicate>
+bool PressUntil(const Desktop& desktop, const QString& window, QPoint at, Predicate answered,
+                int timeoutMs = 15000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!desktop.Click(window, at))
+            return false;
+        if (WaitFor(answered, 300))
+            return true;
+        if (clock.elapsed() > timeoutMs)
+            return false;
+    }
+}
+
 // Presses "Calcola" (with a double click if asked) and waits for the results
 // window to replace the worksheet.
 bool Compute(const Desktop& desktop, const QString& worksheet, QString* results,

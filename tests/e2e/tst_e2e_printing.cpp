@@ -171,7 +171,8 @@ void E2ePrinting::noDefaultPrinter()
     // outside the program, its picture is.
     const QString box = desktop_->WaitForWindow(kErrorBoxTitle);
     QVERIFY2(!box.isEmpty(), "\"Stampa tutto\" without a default printer showed no error box");
-    desktop_->Screenshot(box, QStringLiteral("dialog-no-default-printer"));
+    QVERIFY2(desktop_->Screenshot(box, kErrorBoxTitle, QStringLiteral("dialog-no-default-printer"), &error),
+             qPrintable(error));
     QVERIFY(desktop_->Focus(box));
     QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
     QVERIFY(desktop_->WaitUntilHidden(kErrorBoxTitle));
@@ -242,7 +243,8 @@ void E2ePrinting::printSelection()
     if (printed.isEmpty()) {
         const QString warning = desktop_->WaitForWindow(kWarningTitle);
         QVERIFY2(!warning.isEmpty(), "\"Selezione di stampa\" with no selection warned nothing");
-        desktop_->Screenshot(warning, QStringLiteral("dialog-no-selection"));
+        QVERIFY2(desktop_->Screenshot(warning, kWarningTitle, QStringLiteral("dialog-no-selection"), &error),
+                 qPrintable(error));
         QVERIFY(desktop_->Focus(warning));
         QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
         QVERIFY(desktop_->WaitUntilHidden(kWarningTitle));

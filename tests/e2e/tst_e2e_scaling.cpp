@@ -115,7 +115,8 @@ void E2eScaling::framesOnScreen()
              qPrintable(error));
     const QString wm = display_.HasWindowManager() ? QStringLiteral("-openbox") : QString();
     CheckPlacement(worksheet, QStringLiteral("worksheet"));
-    desktop_->Screenshot(QStringLiteral("root"), QStringLiteral("scale2-worksheet") + wm);
+    QVERIFY2(desktop_->Screenshot(worksheet, kWorksheetTitle, QStringLiteral("scale2-worksheet") + wm, &error),
+             qPrintable(error));
     if (QTest::currentTestFailed())
         return;
 
@@ -128,7 +129,8 @@ void E2eScaling::framesOnScreen()
     const QString results = desktop_->WaitForWindow(kResultsTitle);
     QVERIFY2(!results.isEmpty(), "\"Calcola\" showed no results");
     CheckPlacement(results, QStringLiteral("results"));
-    desktop_->Screenshot(QStringLiteral("root"), QStringLiteral("scale2-results") + wm);
+    QVERIFY2(desktop_->Screenshot(results, kResultsTitle, QStringLiteral("scale2-results") + wm, &error),
+             qPrintable(error));
     // The menu bar is the first thing in the window, so it is on the screen.
     QVERIFY(desktop_->ScreenGeometry(results).top() >= 0);
 }

@@ -284,7 +284,8 @@ void E2eWorksheet::firstStart()
                                &error),
              qPrintable(error));
     const QString tag = QString::fromLatin1(QTest::currentDataTag());
-    desktop_->Screenshot(worksheet, QStringLiteral("worksheet-") + tag);
+    QVERIFY2(desktop_->Screenshot(worksheet, kWorksheetTitle, QStringLiteral("worksheet-") + tag, &error),
+             qPrintable(error));
     // A double click, as users often give buttons: the second click lands on
     // "Salva l'Output" of the results window, and must press nothing.
     QString results;
@@ -293,7 +294,8 @@ void E2eWorksheet::firstStart()
     // The save dialog, had the second click opened it, would exist by now;
     // it is made at the first save only.
     QVERIFY2(!WindowExists(display_.Name(), kSaveDialogTitle), "a double click on \"Calcola\" opened the save dialog");
-    desktop_->Screenshot(results, QStringLiteral("results-") + tag);
+    QVERIFY2(desktop_->Screenshot(results, kResultsTitle, QStringLiteral("results-") + tag, &error),
+             qPrintable(error));
     CheckResultsTitleBar(results);
     QCOMPARE(desktop_->Geometry(results).width(), kWorksheetWidth);
     QVERIFY2(MenuBarHeight(*desktop_, results) > 0,
@@ -304,7 +306,8 @@ void E2eWorksheet::firstStart()
     if (QTest::currentTestFailed())
         return;
 
-    QVERIFY(ClickResults(*desktop_, results, kRitorna));
+    QVERIFY(PressUntil(*desktop_, results, ResultsPoint(*desktop_, results, kRitorna),
+                       [&] { return desktop_->IsVisible(kWorksheetTitle); }));
     worksheet = desktop_->WaitForWindow(kWorksheetTitle);
     QVERIFY2(!worksheet.isEmpty(), "\"Ritorna al foglio di lavoro\" did not bring the worksheet back");
     QVERIFY2(desktop_->WaitUntilHidden(kResultsTitle),
