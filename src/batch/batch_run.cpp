@@ -75,7 +75,7 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       inputName_(inputName),
       output_(output),
       messages_(messages),
-      format_{options.report, ProgramTitle, decimalSeparator, {}, options.estimates, options.level},
+      format_{options.report, rules::ProgramTitle, decimalSeparator, {}, options.estimates, options.level},
       evaluator_(decimalSeparator, options.decimal, options.idColumn),
       jobs_(options.jobs ? options.jobs : DefaultJobs()),
       // With one job this thread evaluates the cases itself. The window keeps
@@ -209,7 +209,7 @@ void BatchRun::WriteOutput(std::string_view bytes)
 int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
         MessageSink& messages, char decimalSeparator)
 {
-    SetProgramStrings();
+    rules::SetProgramStrings();
     BatchRun run(options, input, inputName, output, messages, decimalSeparator);
     return run.Execute();
 }

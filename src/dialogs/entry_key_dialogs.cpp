@@ -15,7 +15,7 @@ void BeepAndWarn(const std::string& text)
 
 unsigned char FilterNumericKey(unsigned char key)
 {
-    if (IsNumericEntryKey(key))
+    if (rules::IsNumericEntryKey(key))
         return key;
     BeepAndWarn("Errore di input\r\rInserire solo dati numerici.");
     return 0;
@@ -24,5 +24,5 @@ unsigned char FilterNumericKey(unsigned char key)
 std::string TruncateEntry(const std::string& text)
 {
     BeepAndWarn("Maximum length of input is 6 characters.");
-    return FirstEntryCharacters(text);
+    return rules::FirstEntryCharacters(text);
 }
