@@ -15,15 +15,15 @@
 
 namespace {
 
-const DiscrepancyResult FirstExample{-2, 0.5, 2.5979718727653514, 19, 0.017661484383170833,
+const stats::DiscrepancyResult FirstExample{-2, 0.5, 2.5979718727653514, 19, 0.017661484383170833,
                                      0.008830742191585417, 0.8830742191585417};
 
-std::array<ReportEntry, 8> FirstExampleEntries()
+std::array<rules::ReportEntry, 8> FirstExampleEntries()
 {
     const char* texts[8] = {"100", "15", "50", "10", "0.6", "20", "70", "55"};
-    std::array<ReportEntry, 8> entries;
+    std::array<rules::ReportEntry, 8> entries;
     for (std::size_t i = 0; i < entries.size(); ++i)
-        entries[i] = {EntryCaptions[i], texts[i], true};
+        entries[i] = {rules::EntryCaptions[i], texts[i], true};
     return entries;
 }
 
@@ -34,7 +34,7 @@ void BM_AppendResultsReport(benchmark::State& state)
     const std::vector<std::string> note = {"Paziente 7, prima valutazione", "controlli del gruppo B"};
     for (auto _ : state) {
         StringReportTarget target;
-        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, note, entries, FirstExample, ','});
+        rules::AppendResultsReport(target, {"NALF_it.EXE: Vorpel", rules::NoteCaption, note, entries, FirstExample, ','});
         benchmark::DoNotOptimize(target.Text().data());
     }
 }
@@ -48,7 +48,7 @@ void BM_ReportStream(benchmark::State& state)
     for (auto _ : state) {
         out.clear();
         batch::ReportStream target(out);
-        AppendResultsReport(target, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries, FirstExample, ','});
+        rules::AppendResultsReport(target, {"NALF_it.EXE: Vorpel", rules::NoteCaption, {}, entries, FirstExample, ','});
         benchmark::DoNotOptimize(out.data());
     }
 }

@@ -27,7 +27,7 @@ void BM_StudentTCdf(benchmark::State& state)
     double t = 2.5979718727653514;
     for (auto _ : state) {
         benchmark::DoNotOptimize(t);
-        benchmark::DoNotOptimize(StudentTCdf(df, t));
+        benchmark::DoNotOptimize(stats::StudentTCdf(df, t));
     }
     const int steps = df % 2 != 0 ? (df - 3) / 2 : (df - 2) / 2;
     state.counters["step"] = benchmark::Counter(static_cast<double>(steps) * state.iterations(),
@@ -63,10 +63,10 @@ BENCHMARK(BM_ChainFloor)->Arg(499998);
 // Args: sample size n (df = n - 1). First worked example otherwise.
 void BM_ComputeDiscrepancy(benchmark::State& state)
 {
-    WorksheetInputs inputs{100, 15, 50, 10, 0.6, static_cast<double>(state.range(0)), 70, 55};
+    stats::DiscrepancyInputs inputs{100, 15, 50, 10, 0.6, static_cast<double>(state.range(0)), 70, 55};
     for (auto _ : state) {
         benchmark::DoNotOptimize(inputs);
-        benchmark::DoNotOptimize(ComputeDiscrepancy(inputs));
+        benchmark::DoNotOptimize(stats::ComputeDiscrepancy(inputs));
     }
 }
 BENCHMARK(BM_ComputeDiscrepancy)->Arg(20)->Arg(999999);
@@ -80,7 +80,7 @@ void BM_EstimateCase(benchmark::State& state)
     double zX = -2;
     for (auto _ : state) {
         benchmark::DoNotOptimize(zX);
-        benchmark::DoNotOptimize(EstimateCase(zX, 0.5, 0.6, n, 0.95));
+        benchmark::DoNotOptimize(stats::EstimateCase(zX, 0.5, 0.6, n, 0.95));
     }
 }
 BENCHMARK(BM_EstimateCase)->Arg(20)->Arg(999999)->Unit(benchmark::kMicrosecond);

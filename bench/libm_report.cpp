@@ -62,7 +62,7 @@ void Probe(int df, double t)
     const double theta = static_cast<double>(angle);
     Print("sinl", theta, std::sin(static_cast<Extended>(theta)));
     Print("cosl", theta, std::cos(static_cast<Extended>(theta)));
-    const double cdf = StudentTCdf(df, t);
+    const double cdf = stats::StudentTCdf(df, t);
     std::printf("cdf %d:%016llx %016llx %016llx\n", df, Bits(t), Bits(cdf), Bits(cdf));
 }
 

@@ -241,11 +241,11 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
 // entries 2 and 4 (standard deviations), 5 (correlation) and 6 (sample size).
 bool ComputeAccepts(const std::vector<std::string>& fields, std::array<double, 8>& values)
 {
-    for (std::size_t i = EntryCaptions.size(); i < fields.size(); ++i)
+    for (std::size_t i = rules::EntryCaptions.size(); i < fields.size(); ++i)
         if (!fields[i].empty())
             return false;
     for (std::size_t i = 0; i < 8; ++i) {
-        const std::string caption = EntryCaptions[i];
+        const std::string caption = rules::EntryCaptions[i];
         values[i] = ParseEntry(i < fields.size() ? fields[i] : std::string(), caption);
         if (EntryErrorFlag)
             return false;
@@ -298,12 +298,12 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
     }
     FUZZ_REQUIRE(accepts || !outcome.computed, input);
     if (accepts) {
-        const WorksheetInputs& in = outcome.inputs;
+        const stats::DiscrepancyInputs& in = outcome.inputs;
         const std::array<double, 8> got{in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
                                         in.correlation,  in.sampleSize, in.patientScoreX, in.patientScoreY};
         FUZZ_REQUIRE(got == expected, input);
         // Computed exactly when every result is a finite number.
-        const DiscrepancyResult r = ComputeDiscrepancy(in);
+        const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(in);
         const bool finite = std::isfinite(r.zX) && std::isfinite(r.zY) && std::isfinite(r.t)
                             && std::isfinite(r.pTwoTailed) && std::isfinite(r.pOneTailed)
                             && std::isfinite(r.percentLarger);
@@ -329,7 +329,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
         FUZZ_REQUIRE(fields[8] == batch::OneLine(outcome.warning), input);
         return;
     }
-    const DiscrepancyResult& r = outcome.result;
+    const stats::DiscrepancyResult& r = outcome.result;
     FUZZ_REQUIRE(ReadsBackAs(fields[1], r.zX) && ReadsBackAs(fields[2], r.zY) && ReadsBackAs(fields[3], r.t),
                  input);
     FUZZ_REQUIRE(fields[4] == std::to_string(r.df), input);

@@ -165,7 +165,7 @@ bool IsGeneral6Of(const std::string& text, double value, char separator)
 
 void VerifyDecode(std::string_view bytes, int count, const std::string& input)
 {
-    const DataFileRead read = DecodeDataFile(bytes, count);
+    const rules::DataFileRead read = rules::DecodeDataFile(bytes, count);
 
     std::string_view data = bytes.substr(0, bytes.find('\x1a'));
     std::size_t pos = 0;
@@ -234,7 +234,7 @@ void VerifyTypedRoundTrip(std::string_view bytes, const std::string& input)
     std::array<double, 8> values{};
     if (!ComputeAccepts(typed, values))
         return;
-    const DataFileRead read = DecodeDataFile(EncodeDataFile(typed), 6);
+    const rules::DataFileRead read = rules::DecodeDataFile(rules::EncodeDataFile(typed), 6);
     FUZZ_REQUIRE(!read.badNumber && read.texts.size() == 6, input);
     for (std::size_t k = 0; k < 6; ++k) {
         const std::string& restored = read.texts[k];
@@ -263,7 +263,7 @@ void VerifyEncode(std::string_view bytes, const std::string& input)
         if (pos > bytes.size())
             break;
     }
-    const std::string file = EncodeDataFile(texts);
+    const std::string file = rules::EncodeDataFile(texts);
     FUZZ_REQUIRE(!file.empty() && file.back() == ' ', input);
     int spaces = 0;
     for (std::size_t i = 0; i < file.size(); ++i) {
@@ -273,7 +273,7 @@ void VerifyEncode(std::string_view bytes, const std::string& input)
         ++spaces;
     }
     FUZZ_REQUIRE(spaces == 8, input);
-    DecodeDataFile(file, 8);
+    rules::DecodeDataFile(file, 8);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ int main(int argc, char** argv)
     app.Identify(QStringLiteral(NALF_APP_ID), QStringLiteral(":/icon"));
     qtplatform::QtUserInterface userInterface;
     ui::Install(&userInterface);
-    SetProgramStrings();
-    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
+    rules::SetProgramStrings();
+    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(rules::DataFileName); });
     // Closing the worksheet, the only visible window then, ends the loop.
     frmTemplate->show();
     app.exec();

@@ -15,13 +15,13 @@ namespace {
 
 // The end of "Calcola": the results window replaces the worksheet, takes its
 // caption and receives the report, in this order.
-void ShowReport(const ReportContent& report)
+void ShowReport(const rules::ReportContent& report)
 {
     frmTemplateResults->show();
     frmTemplate->hide();
     frmTemplateResults->setWindowTitle(QStringLiteral("Visualizzatore dei risultati: ")
-                                       + QString::fromStdString(ProgramTitle));
-    AppendResultsReport(frmTemplateResults->ResultsTarget(), report);
+                                       + QString::fromStdString(rules::ProgramTitle));
+    rules::AppendResultsReport(frmTemplateResults->ResultsTarget(), report);
 }
 
 void ReturnToWorksheet()

@@ -95,9 +95,9 @@ namespace {
 
 // The estimates' fields, each after a separator: a number in the same
 // shortest exact form as the test's results, or nothing.
-void AppendEstimates(std::string& out, const CaseEstimates& e, const CsvStyle& style)
+void AppendEstimates(std::string& out, const stats::CaseEstimates& e, const CsvStyle& style)
 {
-    for (const TaskEstimates* task : {&e.x, &e.y}) {
+    for (const stats::TaskEstimates* task : {&e.x, &e.y}) {
         for (const double value : {task->zCc, task->zCcLower, task->zCcUpper, task->t, task->pOneTailed,
                                    task->pTwoTailed, task->percentBelow, task->percentBelowLower,
                                    task->percentBelowUpper}) {
@@ -160,7 +160,7 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
         AppendCsvField(out, outcome.id);
     }
     if (outcome.computed) {
-        const DiscrepancyResult& r = outcome.result;
+        const stats::DiscrepancyResult& r = outcome.result;
         for (const double value : {r.zX, r.zY, r.t}) {
             out += sep;
             AppendCsvNumber(out, value, style);

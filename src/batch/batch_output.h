@@ -87,7 +87,7 @@ void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, 
 // Windows-1252 and ended with CR LF, appended to out. With `continues`, the
 // text counts as already holding a report, so the first report appended
 // starts with the separator line, as every later one does.
-class ReportStream final : public ReportTarget {
+class ReportStream final : public rules::ReportTarget {
 public:
     explicit ReportStream(std::string& out, bool continues = false) : out_(out), empty_(!continues) {}
     bool IsEmpty() const override { return empty_; }

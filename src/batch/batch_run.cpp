@@ -75,7 +75,7 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       inputName_(inputName),
       output_(output),
       messages_(messages),
-      format_{options.report, ProgramTitle, decimalSeparator, {},
+      format_{options.report, rules::ProgramTitle, decimalSeparator, {},
               options.estimates, options.level, options.bayes, options.prior,
               options.verdict, options.alpha, options.directions},
       evaluator_(decimalSeparator, options.decimal, options.idColumn),
@@ -211,7 +211,7 @@ void BatchRun::WriteOutput(std::string_view bytes)
 int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
         MessageSink& messages, char decimalSeparator)
 {
-    SetProgramStrings();
+    rules::SetProgramStrings();
     BatchRun run(options, input, inputName, output, messages, decimalSeparator);
     return run.Execute();
 }

@@ -29,7 +29,7 @@ std::size_t CaseCost(const CaseOutcome& outcome, bool accepted)
 // two limits, plus the noncentral t's series, which grows with the
 // noncentrality |z| sqrt(n), about 2 units per unit of it (measured from n =
 // 5 to 999,999; see bench/README.md).
-std::size_t EstimatesCost(const WorksheetInputs& in)
+std::size_t EstimatesCost(const stats::DiscrepancyInputs& in)
 {
     const double rootN = std::sqrt(in.sampleSize);
     double cost = 0;
@@ -48,10 +48,10 @@ constexpr std::size_t BayesCost = 4000;
 // A refused case's place among the reports: the separator line, as before a
 // report, then the input line, the identifier and the warning, so that the
 // n-th block is always the n-th case.
-void AppendRefusedCase(ReportTarget& report, const std::string& line, const std::string& id,
+void AppendRefusedCase(rules::ReportTarget& report, const std::string& line, const std::string& id,
                        const std::string& warning)
 {
-    AppendBlockStart(report);
+    rules::AppendBlockStart(report);
     report.AppendLine(" Riga " + line + (id.empty() ? std::string() : " (" + id + ")")
                       + ": caso non calcolato.");
     report.AppendLine(" " + warning);
@@ -94,16 +94,16 @@ void CaseBlock::Complete(const OutputFormat& format)
         if (!format.report) {
             AppendCsvRow(output_, c.line, c.outcome, format.Columns(), format.csv);
         } else if (c.outcome.computed) {
-            ReportContent content;
+            rules::ReportContent content;
             content.title = format.reportTitle;
-            content.noteCaption = NoteCaption;
+            content.noteCaption = rules::NoteCaption;
             if (!c.outcome.id.empty())
                 content.noteLines.push_back(c.outcome.id);
             for (std::size_t i = 0; i < content.entries.size(); ++i)
-                content.entries[i] = {EntryCaptions[i], c.outcome.figures[i], true};
+                content.entries[i] = {rules::EntryCaptions[i], c.outcome.figures[i], true};
             content.result = c.outcome.result;
             content.decimalSeparator = format.decimalSeparator;
-            AppendResultsReport(report, content);
+            rules::AppendResultsReport(report, content);
         } else {
             const std::string warning = OneLine(c.outcome.warning);
             const std::string line = text::FormatInteger(c.line);

@@ -19,7 +19,7 @@ const std::array<std::string, 8>& Captions()
     static const std::array<std::string, 8> captions = [] {
         std::array<std::string, 8> c;
         for (std::size_t i = 0; i < c.size(); ++i)
-            c[i] = EntryCaptions[i];
+            c[i] = rules::EntryCaptions[i];
         return c;
     }();
     return captions;
@@ -35,15 +35,15 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
     outcome.id = idIndex < fields.size() ? fields[idIndex] : std::string();
     static const std::string noText;
     figures_.clear();
-    for (std::size_t i = 0; i < fields.size() && figures_.size() < EntryCaptions.size(); ++i)
+    for (std::size_t i = 0; i < fields.size() && figures_.size() < rules::EntryCaptions.size(); ++i)
         if (i != idIndex)
             figures_.push_back(&fields[i]);
-    while (figures_.size() < EntryCaptions.size())
+    while (figures_.size() < rules::EntryCaptions.size())
         figures_.push_back(&noText);
-    for (std::size_t i = 0; i < EntryCaptions.size(); ++i)
+    for (std::size_t i = 0; i < rules::EntryCaptions.size(); ++i)
         outcome.figures[i] = *figures_[i];
 
-    const std::size_t columns = EntryCaptions.size() + (idColumn_ > 0 ? 1 : 0);
+    const std::size_t columns = rules::EntryCaptions.size() + (idColumn_ > 0 ? 1 : 0);
     for (std::size_t i = columns; i < fields.size(); ++i) {
         if (!fields[i].empty()) {
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
@@ -58,12 +58,12 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
     for (std::size_t i = 0; i < captions.size(); ++i) {
         const std::string& entry = *figures_[i];
         if (!mark_.ToPoint(entry, pointText_, refusal_)) {
-            outcome.warning = RefusedEntryWarning(captions[i], entry, refusal_);
+            outcome.warning = rules::RefusedEntryWarning(captions[i], entry, refusal_);
             return false;
         }
-        const EntryReading reading = ReadEntryWithoutDialog(static_cast<int>(i) + 1, pointText_, outcome.inputs);
-        if (reading.problem != EntryProblem::None) {
-            outcome.warning = EntryReadingWarning(reading, entry, captions[i], separator_);
+        const rules::EntryReading reading = rules::ReadEntryWithoutDialog(static_cast<int>(i) + 1, pointText_, outcome.inputs);
+        if (reading.problem != stats::EntryProblem::None) {
+            outcome.warning = rules::EntryReadingWarning(reading, entry, captions[i], separator_);
             return false;
         }
     }
@@ -72,16 +72,16 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
 
 void ComputeCase(CaseOutcome& outcome)
 {
-    const DiscrepancyResult r = ComputeDiscrepancy(outcome.inputs);
+    const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(outcome.inputs);
     // In the order the results window shows them; the first that is not a
     // number is named.
     const std::array<std::pair<const char*, double>, 6> results = {{
-        {ResultCaptions::ZX, r.zX},
-        {ResultCaptions::ZY, r.zY},
-        {ResultCaptions::T, r.t},
-        {ResultCaptions::TwoTailed, r.pTwoTailed},
-        {ResultCaptions::OneTailed, r.pOneTailed},
-        {ResultCaptions::PercentLarger, r.percentLarger},
+        {rules::ResultCaptions::ZX, r.zX},
+        {rules::ResultCaptions::ZY, r.zY},
+        {rules::ResultCaptions::T, r.t},
+        {rules::ResultCaptions::TwoTailed, r.pTwoTailed},
+        {rules::ResultCaptions::OneTailed, r.pOneTailed},
+        {rules::ResultCaptions::PercentLarger, r.percentLarger},
     }};
     for (const auto& [name, value] : results) {
         if (std::isfinite(value))
@@ -101,7 +101,7 @@ void ComputeEstimates(CaseOutcome& outcome, double level)
     if (!outcome.computed)
         return;
     // The sample size is whole and below 2^31 by the entry checks.
-    outcome.estimates = EstimateCase(outcome.result.zX, outcome.result.zY, outcome.inputs.correlation,
+    outcome.estimates = stats::EstimateCase(outcome.result.zX, outcome.result.zY, outcome.inputs.correlation,
                                      static_cast<int>(outcome.inputs.sampleSize), level);
 }
 

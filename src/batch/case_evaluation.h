@@ -26,9 +26,9 @@ struct CaseOutcome {
     std::array<std::string, 8> figures;  // the entry texts as written
     std::string id;                      // the identifier column's text
     bool computed = false;
-    WorksheetInputs inputs;
-    DiscrepancyResult result;  // when computed
-    CaseEstimates estimates;   // when computed and ComputeEstimates ran
+    stats::DiscrepancyInputs inputs;
+    stats::DiscrepancyResult result;  // when computed
+    stats::CaseEstimates estimates;   // when computed and ComputeEstimates ran
     stats::BayesDifference bayes;         // when computed and ComputeBayes ran
     std::optional<rules::Verdict> verdict;  // when computed and ComputeVerdict ran
     std::string warning;       // when refused; line breaks are single CRs

@@ -16,11 +16,11 @@ void Warn(const std::string& text)
     ui::ShowMessageDialog(text, ui::DialogType::Warning, ui::DialogButtons::Ok);
 }
 
-bool Accept(EntryProblem problem, const std::string& caption, double value)
+bool Accept(stats::EntryProblem problem, const std::string& caption, double value)
 {
-    if (problem == EntryProblem::None)
+    if (problem == stats::EntryProblem::None)
         return true;
-    Warn(EntryWarning(problem, caption, CheckedValueText(value, ui::DecimalSeparator())));
+    Warn(rules::EntryWarning(problem, caption, rules::CheckedValueText(value, ui::DecimalSeparator())));
     return false;
 }
 
@@ -28,33 +28,33 @@ bool Accept(EntryProblem problem, const std::string& caption, double value)
 
 double ParseEntry(const std::string& text, const std::string& caption)
 {
-    const ParsedEntry parsed = ParseEntryText(text);
-    EntryErrorFlag = parsed.problem != EntryProblem::None;
+    const stats::ParsedEntry parsed = stats::ParseEntryText(text);
+    EntryErrorFlag = parsed.problem != stats::EntryProblem::None;
     if (EntryErrorFlag)
-        Warn(EntryWarning(parsed.problem, caption, text));
+        Warn(rules::EntryWarning(parsed.problem, caption, text));
     return parsed.value;
 }
 
 bool CheckCorrelation(const std::string& caption, double value)
 {
-    return Accept(CorrelationProblem(value), caption, value);
+    return Accept(stats::CorrelationProblem(value), caption, value);
 }
 
 bool CheckStdDev(const std::string& caption, double value)
 {
-    return Accept(StdDevProblem(value), caption, value);
+    return Accept(stats::StdDevProblem(value), caption, value);
 }
 
 bool CheckSampleSize(const std::string& caption, double value)
 {
-    return Accept(SampleSizeProblem(value), caption, value);
+    return Accept(stats::SampleSizeProblem(value), caption, value);
 }
 
 namespace {
 
 // The compute command's steps through the routines above, which show their
 // own warning.
-class DialogSteps final : public EntrySteps {
+class DialogSteps final : public rules::EntrySteps {
 public:
     explicit DialogSteps(const std::string& caption) : caption_(caption) {}
 
@@ -66,13 +66,13 @@ public:
         return value;
     }
 
-    bool Check(EntryCheck check, double value) override
+    bool Check(rules::EntryCheck check, double value) override
     {
         switch (check) {
-        case EntryCheck::None: break;
-        case EntryCheck::StdDev: return CheckStdDev(caption_, value);
-        case EntryCheck::Correlation: return CheckCorrelation(caption_, value);
-        case EntryCheck::SampleSize: return CheckSampleSize(caption_, value);
+        case rules::EntryCheck::None: break;
+        case rules::EntryCheck::StdDev: return CheckStdDev(caption_, value);
+        case rules::EntryCheck::Correlation: return CheckCorrelation(caption_, value);
+        case rules::EntryCheck::SampleSize: return CheckSampleSize(caption_, value);
         }
         return true;
     }
@@ -84,10 +84,10 @@ private:
 } // namespace
 
 bool ReadEntryWithDialog(int k, const std::string& text, const std::string& caption,
-                         WorksheetInputs& inputs)
+                         stats::DiscrepancyInputs& inputs)
 {
     DialogSteps steps(caption);
-    return ReadEntry(k, text, steps, inputs);
+    return rules::ReadEntry(k, text, steps, inputs);
 }
 
 } // namespace dialogs

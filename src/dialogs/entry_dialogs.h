@@ -29,6 +29,6 @@ bool CheckSampleSize(const std::string& caption, double value);
 // own warning: false when the entry is refused; otherwise the value is stored
 // in its field of inputs.
 bool ReadEntryWithDialog(int k, const std::string& text, const std::string& caption,
-                         WorksheetInputs& inputs);
+                         stats::DiscrepancyInputs& inputs);
 
 } // namespace dialogs

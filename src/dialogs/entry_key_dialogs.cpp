@@ -17,7 +17,7 @@ void BeepAndWarn(const std::string& text)
 
 unsigned char FilterNumericKey(unsigned char key)
 {
-    if (IsNumericEntryKey(key))
+    if (rules::IsNumericEntryKey(key))
         return key;
     BeepAndWarn("Errore di input\r\rInserire solo dati numerici.");
     return 0;
@@ -26,7 +26,7 @@ unsigned char FilterNumericKey(unsigned char key)
 std::string TruncateEntry(const std::string& text)
 {
     BeepAndWarn("Maximum length of input is 6 characters.");
-    return FirstEntryCharacters(text);
+    return rules::FirstEntryCharacters(text);
 }
 
 } // namespace dialogs

@@ -40,7 +40,7 @@
 // separates two blocks, so the text "a\r\n" is the blocks "a" and "": the last
 // block is the line still open, and it is empty exactly when the text ends
 // with a line break (or holds nothing).
-class TfrmTemplateResults::MemoTarget final : public ReportTarget {
+class TfrmTemplateResults::MemoTarget final : public rules::ReportTarget {
 public:
     explicit MemoTarget(QPlainTextEdit* memo) : memo_(memo) {}
 
@@ -183,7 +183,7 @@ TfrmTemplateResults::~TfrmTemplateResults()
     delete SaveDialog1;  // before fileIcons_, which its file model uses
 }
 
-ReportTarget& TfrmTemplateResults::ResultsTarget() { return *target_; }
+rules::ReportTarget& TfrmTemplateResults::ResultsTarget() { return *target_; }
 
 void TfrmTemplateResults::FormCreate() { memoResults->clear(); }
 
@@ -307,7 +307,7 @@ void TfrmTemplateResults::cmdSaveOutputClick()
     // Exactly the characters of the text, lines ended by CR LF, nothing added.
     // A failed write leaves the old file whole (see SaveFileContents).
     platform::SaveFileContents(savePath_.toStdString(),
-                               ResultsFileBytes(PlainText().toStdString()));
+                               rules::ResultsFileBytes(PlainText().toStdString()));
 }
 
 // The text is saved in Windows-1252: what it cannot hold is refused with

@@ -35,7 +35,7 @@ public:
     ~TfrmTemplateResults() override;
 
     // memoResults seen as the report builder's text target.
-    ReportTarget& ResultsTarget();
+    rules::ReportTarget& ResultsTarget();
 
     // Controls, in the order of the window's layout.
     QFrame* Panel1 = nullptr;

@@ -8,6 +8,8 @@
 #include "text/code_page.h"
 #include "text/number_format.h"
 
+namespace rules {
+
 namespace {
 
 constexpr char EndOfFileMark = 26;
@@ -164,3 +166,5 @@ DataFileRead DecodeDataFile(std::string_view bytes, int count)
     }
     return result;
 }
+
+} // namespace rules

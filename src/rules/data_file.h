@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace rules {
+
 // The file's bytes for the eight entry texts (UTF-8 in, Windows-1252 out),
 // each followed by one space. Spaces (and any other code up to 32) are removed
 // from each text, and a text holding no digit (which the entry parser reads as
@@ -31,3 +33,5 @@ struct DataFileRead {
     bool badNumber = false;
 };
 DataFileRead DecodeDataFile(std::string_view bytes, int count);
+
+} // namespace rules

@@ -1,5 +1,7 @@
 #include "rules/description.h"
 
+namespace rules {
+
 std::string_view WorksheetDescription()
 {
     static constexpr std::string_view text =
@@ -19,3 +21,5 @@ std::string_view WorksheetDescription()
         " del Dipartimento di Psicologia per la traduzione italiana del programma.";
     return text;
 }
+
+} // namespace rules

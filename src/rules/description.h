@@ -6,4 +6,8 @@
 
 #include <string_view>
 
+namespace rules {
+
 std::string_view WorksheetDescription();
+
+} // namespace rules

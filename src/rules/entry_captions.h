@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace rules {
+
 inline constexpr std::array<const char*, 8> EntryCaptions = {
     "Media del campione di controllo al Test X:",
     "Deviazione standard del campione di controllo al Test X:",
@@ -29,3 +31,5 @@ inline constexpr std::array<const char*, 8> EntryDescriptions = {
 };
 
 inline constexpr const char* NoteCaption = "Note:";
+
+} // namespace rules

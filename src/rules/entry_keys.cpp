@@ -2,6 +2,8 @@
 
 #include "text/utf8.h"
 
+namespace rules {
+
 bool IsNumericEntryKey(unsigned char key)
 {
     switch (key) {
@@ -22,3 +24,5 @@ std::string FirstEntryCharacters(const std::string& text)
 {
     return text.substr(0, text::Utf8PrefixBytes(text, MaxEntryLength));
 }
+
+} // namespace rules

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace rules {
+
 // Longest entry text the worksheet keeps.
 inline constexpr std::size_t MaxEntryLength = 6;
 
@@ -19,3 +21,5 @@ std::size_t CharacterCount(std::string_view utf8);
 
 // The first MaxEntryLength characters of a UTF-8 text (all of a shorter one).
 std::string FirstEntryCharacters(const std::string& text);
+
+} // namespace rules

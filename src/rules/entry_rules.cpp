@@ -4,23 +4,25 @@
 
 #include "rules/entry_warnings.h"
 
+namespace rules {
+
 namespace {
 
 struct EntryRule {
-    double WorksheetInputs::*field;
+    double stats::DiscrepancyInputs::*field;
     EntryCheck check;
 };
 
 // Entry k at index k - 1.
 constexpr std::array<EntryRule, 8> EntryRules = {{
-    {&WorksheetInputs::controlMeanX, EntryCheck::None},
-    {&WorksheetInputs::controlSdX, EntryCheck::StdDev},
-    {&WorksheetInputs::controlMeanY, EntryCheck::None},
-    {&WorksheetInputs::controlSdY, EntryCheck::StdDev},
-    {&WorksheetInputs::correlation, EntryCheck::Correlation},
-    {&WorksheetInputs::sampleSize, EntryCheck::SampleSize},
-    {&WorksheetInputs::patientScoreX, EntryCheck::None},
-    {&WorksheetInputs::patientScoreY, EntryCheck::None},
+    {&stats::DiscrepancyInputs::controlMeanX, EntryCheck::None},
+    {&stats::DiscrepancyInputs::controlSdX, EntryCheck::StdDev},
+    {&stats::DiscrepancyInputs::controlMeanY, EntryCheck::None},
+    {&stats::DiscrepancyInputs::controlSdY, EntryCheck::StdDev},
+    {&stats::DiscrepancyInputs::correlation, EntryCheck::Correlation},
+    {&stats::DiscrepancyInputs::sampleSize, EntryCheck::SampleSize},
+    {&stats::DiscrepancyInputs::patientScoreX, EntryCheck::None},
+    {&stats::DiscrepancyInputs::patientScoreY, EntryCheck::None},
 }};
 
 const EntryRule& RuleOf(int k) { return EntryRules.at(static_cast<std::size_t>(k - 1)); }
@@ -32,9 +34,9 @@ public:
 
     std::optional<double> Parse(const std::string& text) override
     {
-        const ParsedEntry parsed = ParseEntryText(text);
+        const stats::ParsedEntry parsed = stats::ParseEntryText(text);
         reading_ = {parsed.problem, parsed.value};
-        if (parsed.problem != EntryProblem::None)
+        if (parsed.problem != stats::EntryProblem::None)
             return std::nullopt;
         return parsed.value;
     }
@@ -42,7 +44,7 @@ public:
     bool Check(EntryCheck check, double value) override
     {
         reading_.problem = CheckProblem(check, value);
-        return reading_.problem == EntryProblem::None;
+        return reading_.problem == stats::EntryProblem::None;
     }
 
 private:
@@ -62,18 +64,18 @@ bool EntryIsProcessed(int k, int visibleCount)
 
 EntryCheck CheckOfEntry(int k) { return RuleOf(k).check; }
 
-EntryProblem CheckProblem(EntryCheck check, double value)
+stats::EntryProblem CheckProblem(EntryCheck check, double value)
 {
     switch (check) {
     case EntryCheck::None: break;
-    case EntryCheck::StdDev: return StdDevProblem(value);
-    case EntryCheck::Correlation: return CorrelationProblem(value);
-    case EntryCheck::SampleSize: return SampleSizeProblem(value);
+    case EntryCheck::StdDev: return stats::StdDevProblem(value);
+    case EntryCheck::Correlation: return stats::CorrelationProblem(value);
+    case EntryCheck::SampleSize: return stats::SampleSizeProblem(value);
     }
-    return EntryProblem::None;
+    return stats::EntryProblem::None;
 }
 
-bool ReadEntry(int k, const std::string& text, EntrySteps& steps, WorksheetInputs& inputs)
+bool ReadEntry(int k, const std::string& text, EntrySteps& steps, stats::DiscrepancyInputs& inputs)
 {
     const std::optional<double> value = steps.Parse(text);
     if (!value)
@@ -85,7 +87,7 @@ bool ReadEntry(int k, const std::string& text, EntrySteps& steps, WorksheetInput
     return true;
 }
 
-EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInputs& inputs)
+EntryReading ReadEntryWithoutDialog(int k, const std::string& text, stats::DiscrepancyInputs& inputs)
 {
     EntryReading reading;
     QuietSteps steps(reading);
@@ -96,8 +98,10 @@ EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInp
 std::string EntryReadingWarning(const EntryReading& reading, const std::string& text,
                                 const std::string& caption, char decimalSeparator)
 {
-    const bool parserProblem = reading.problem == EntryProblem::Empty
-                               || reading.problem == EntryProblem::NotNumeric;
+    const bool parserProblem = reading.problem == stats::EntryProblem::Empty
+                               || reading.problem == stats::EntryProblem::NotNumeric;
     return EntryWarning(reading.problem, caption,
                         parserProblem ? text : CheckedValueText(reading.value, decimalSeparator));
 }
+
+} // namespace rules

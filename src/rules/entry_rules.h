@@ -13,6 +13,8 @@
 #include "stats/discrepancy.h"
 #include "stats/entry_parser.h"
 
+namespace rules {
+
 // Whether entry k is read when visibleCount entries are shown: the sample
 // size always, entry 8 only when all eight are shown, the others when shown.
 bool EntryIsProcessed(int k, int visibleCount);
@@ -23,7 +25,7 @@ enum class EntryCheck { None, StdDev, Correlation, SampleSize };
 EntryCheck CheckOfEntry(int k);
 
 // The problem `check` finds in a parsed value; None for EntryCheck::None.
-EntryProblem CheckProblem(EntryCheck check, double value);
+stats::EntryProblem CheckProblem(EntryCheck check, double value);
 
 // The two steps of a reading, each telling whether the entry passed; a step
 // that refuses has told the user (or kept the warning) itself.
@@ -39,16 +41,18 @@ public:
 // Entry k's text through steps: parsed, then checked when the entry has a
 // check. True when it passed, and the value is then stored in its field of
 // inputs; false at the first refusal.
-bool ReadEntry(int k, const std::string& text, EntrySteps& steps, WorksheetInputs& inputs);
+bool ReadEntry(int k, const std::string& text, EntrySteps& steps, stats::DiscrepancyInputs& inputs);
 
 // Entry k's text parsed and range-checked; nothing is shown. On success the
 // value is stored in its field of inputs.
 struct EntryReading {
-    EntryProblem problem = EntryProblem::None;
+    stats::EntryProblem problem = stats::EntryProblem::None;
     double value = 0;  // what the parser read (shown by a range check's warning)
 };
-EntryReading ReadEntryWithoutDialog(int k, const std::string& text, WorksheetInputs& inputs);
+EntryReading ReadEntryWithoutDialog(int k, const std::string& text, stats::DiscrepancyInputs& inputs);
 
 // The warning a refused reading of entry k shows (see EntryWarning).
 std::string EntryReadingWarning(const EntryReading& reading, const std::string& text,
                                 const std::string& caption, char decimalSeparator);
+
+} // namespace rules

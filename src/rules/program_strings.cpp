@@ -1,5 +1,7 @@
 #include "rules/program_strings.h"
 
+namespace rules {
+
 std::string ProgramTitle;
 std::string DataFileName;
 
@@ -8,3 +10,5 @@ void SetProgramStrings()
     ProgramTitle = "NALF_it.EXE: Vorpel";
     DataFileName = "nalf_it.txt";
 }
+
+} // namespace rules

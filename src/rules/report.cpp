@@ -4,6 +4,8 @@
 #include "text/characters.h"
 #include "text/number_format.h"
 
+namespace rules {
+
 std::string FormatInputLine(const std::string& caption, const std::string& entryText)
 {
     std::size_t begin = 0;
@@ -34,7 +36,7 @@ void AppendResultsReport(ReportTarget& target, const ReportContent& report)
     const auto fixed = [&report](double value, int decimals) {
         return text::FormatFixed(value, decimals, report.decimalSeparator);
     };
-    const DiscrepancyResult& result = report.result;
+    const stats::DiscrepancyResult& result = report.result;
 
     AppendBlockStart(target);
     target.AppendLine(report.title);
@@ -68,3 +70,5 @@ void AppendResultsReport(ReportTarget& target, const ReportContent& report)
     target.AppendLine(" Stima della percentuale della popolazione del campione normativo con discrepanza maggiore ");
     target.AppendLine(" del soggetto = " + fixed(result.percentLarger, 6) + "%  ");
 }
+
+} // namespace rules

@@ -10,6 +10,8 @@
 
 #include "stats/discrepancy.h"
 
+namespace rules {
+
 // Where a report goes: a text of CR LF-separated lines.
 class ReportTarget {
 public:
@@ -40,7 +42,7 @@ struct ReportContent {
     std::string noteCaption;
     std::vector<std::string> noteLines;  // the note field's lines as it displays them
     std::array<ReportEntry, 8> entries;
-    DiscrepancyResult result;
+    stats::DiscrepancyResult result;
     char decimalSeparator = '.';
 };
 
@@ -51,3 +53,5 @@ void AppendBlockStart(ReportTarget& target);
 // Appends one report. Numbers use the content's decimal separator; the note's
 // lines are the note field's lines as it displays them.
 void AppendResultsReport(ReportTarget& target, const ReportContent& report);
+
+} // namespace rules

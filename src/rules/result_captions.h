@@ -2,6 +2,8 @@
 // The names of the results, as the results window's report writes them;
 // the batch command names a result that is not a number by the same words.
 
+namespace rules {
+
 namespace ResultCaptions {
 
 inline constexpr const char* ZX = "Punteggio del soggetto al test X espresso in punti z";
@@ -14,3 +16,5 @@ inline constexpr const char* OneTailed = "Probabilit\xC3\xA0 ad una coda";
 inline constexpr const char* PercentLarger = "Percentuale con discrepanza maggiore";
 
 } // namespace ResultCaptions
+
+} // namespace rules

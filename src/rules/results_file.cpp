@@ -2,6 +2,8 @@
 
 #include "text/code_page.h"
 
+namespace rules {
+
 std::string ResultsFileBytes(std::string_view text)
 {
     std::string crlf;
@@ -13,3 +15,5 @@ std::string ResultsFileBytes(std::string_view text)
     }
     return text::Utf8ToCp1252(crlf);
 }
+
+} // namespace rules

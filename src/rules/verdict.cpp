@@ -4,7 +4,7 @@
 
 namespace rules {
 
-double DeficitP(const TaskEstimates& task, bool higherIsWorse)
+double DeficitP(const stats::TaskEstimates& task, bool higherIsWorse)
 {
     if (std::isnan(task.t) || std::isnan(task.pOneTailed))
         return task.pOneTailed;

@@ -34,7 +34,7 @@ struct DeficitDirections {
 // task's estimates (the modified t-test): the estimates' one-tailed p when
 // the case deviates that way, its complement otherwise. NaN when the
 // estimates have none.
-double DeficitP(const TaskEstimates& task, bool higherIsWorse);
+double DeficitP(const stats::TaskEstimates& task, bool higherIsWorse);
 
 // The verdict from the two deficit p's, the difference test's two-tailed p
 // and the case's z scores (which task is worse, in the deficit directions),

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace stats {
+
 using stats::Extended;
 
 // t² is the non-negative root of A·y² + B·y + C = 0. Each named quantity is
@@ -12,7 +14,7 @@ using stats::Extended;
 // in long double throughout from the stored A, B and C. For a correlation
 // near -1 or a very large sample, sqrt(B² - 4AC) - B cancels, and evaluating
 // it in double, or in another order, changes t in the fourth digit.
-DiscrepancyResult ComputeDiscrepancy(const WorksheetInputs& in)
+DiscrepancyResult ComputeDiscrepancy(const DiscrepancyInputs& in)
 {
     const int n = static_cast<int>(in.sampleSize);  // whole and below 2^31 by the checks
     const int m = n - 1;
@@ -43,3 +45,5 @@ DiscrepancyResult ComputeDiscrepancy(const WorksheetInputs& in)
     out.percentLarger = static_cast<double>(static_cast<Extended>(out.pOneTailed) * 100);
     return out;
 }
+
+} // namespace stats

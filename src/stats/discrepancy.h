@@ -1,7 +1,9 @@
 #pragma once
 // The discrepancy test between a patient's standardized scores on two tasks.
 
-struct WorksheetInputs {
+namespace stats {
+
+struct DiscrepancyInputs {
     double controlMeanX = 0;
     double controlSdX = 0;
     double controlMeanY = 0;
@@ -24,4 +26,6 @@ struct DiscrepancyResult {
 
 // Requires controlSdX > 0, controlSdY > 0, -1 < correlation < 1 and a whole
 // sampleSize from 3 to 2^31 - 1 (what the entry checks guarantee).
-DiscrepancyResult ComputeDiscrepancy(const WorksheetInputs& inputs);
+DiscrepancyResult ComputeDiscrepancy(const DiscrepancyInputs& inputs);
+
+} // namespace stats

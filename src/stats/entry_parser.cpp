@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace stats {
+
 namespace {
 
 using stats::Extended;
@@ -115,3 +117,5 @@ EntryProblem SampleSizeProblem(double value)
     }
     return EntryProblem::SampleSize;
 }
+
+} // namespace stats

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace stats {
+
 enum class EntryProblem { None, Empty, NotNumeric, Correlation, StdDev, SampleSize };
 
 struct ParsedEntry {
@@ -24,3 +26,5 @@ ParsedEntry ParseEntryText(const std::string& text);
 EntryProblem CorrelationProblem(double value);  // -1 < value < 1
 EntryProblem StdDevProblem(double value);       // value > 0
 EntryProblem SampleSizeProblem(double value);   // whole number > 2
+
+} // namespace stats

@@ -13,6 +13,8 @@
 #include <boost/math/policies/policy.hpp>
 #include <boost/math/tools/toms748_solve.hpp>
 
+namespace stats {
+
 namespace {
 
 namespace policies = boost::math::policies;
@@ -225,3 +227,5 @@ CaseEstimates EstimateCase(double zX, double zY, double correlation, int sampleS
     out.zDcc = (zX - zY) / std::sqrt(2 - 2 * correlation);
     return out;
 }
+
+} // namespace stats

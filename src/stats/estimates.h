@@ -12,6 +12,8 @@
 // apply here. A figure that cannot be computed is a quiet NaN; no function
 // here throws.
 
+namespace stats {
+
 struct TaskEstimates {
     // z = (score - control mean) / control SD, the effect size z_cc, and its
     // interval estimate.
@@ -54,3 +56,5 @@ TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept;
 // Both tasks and their difference; correlation strictly between -1 and 1.
 CaseEstimates EstimateCase(double zX, double zY, double correlation, int sampleSize,
                            double level) noexcept;
+
+} // namespace stats

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace stats {
+
 using stats::Extended;
 
 // Abramowitz and Stegun 26.7.3 (odd df) and 26.7.4 (even df): a finite series
@@ -43,3 +45,5 @@ double StudentTCdf(int df, double t)
         sum = static_cast<double>((static_cast<Extended>(sum) + theta) * twoOverPiNineDecimals);
     return static_cast<double>((1 + static_cast<Extended>(sum)) * 0.5L);
 }
+
+} // namespace stats

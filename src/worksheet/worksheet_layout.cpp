@@ -89,9 +89,9 @@ void TfrmTemplate::BuildNote(const QFont& bold)
 {
     Panel3 = qtplatform::MakePanel(this, QStringLiteral("Panel3"), QStringLiteral("Note"),
                                  QFrame::Raised, {12, 106, 768, 33});
-    lblComments = new QLabel(QString::fromUtf8(NoteCaption), Panel3);
+    lblComments = new QLabel(QString::fromUtf8(rules::NoteCaption), Panel3);
     lblComments->setObjectName(QStringLiteral("lblComments"));
-    lblComments->setAccessibleName(QString::fromUtf8(NoteCaption));
+    lblComments->setAccessibleName(QString::fromUtf8(rules::NoteCaption));
     lblComments->setFont(bold);
     lblComments->setGeometry(6, 8, 34, 16);
     qtplatform::FitCaption(lblComments);
@@ -121,7 +121,7 @@ void TfrmTemplate::BuildEntries(const QFont& bold)
     QLineEdit** entries[8] = {&txtInput1, &txtInput2, &txtInput3, &txtInput4,
                               &txtInput5, &txtInput6, &txtInput7, &txtinput8};
     for (int i = 0; i < 8; ++i) {
-        const QString caption = QString::fromUtf8(EntryCaptions[static_cast<std::size_t>(i)]);
+        const QString caption = QString::fromUtf8(rules::EntryCaptions[static_cast<std::size_t>(i)]);
         auto* label = new QLabel(Panel1);
         label->setObjectName(QLatin1String(labelNames[i]));
         label->setAccessibleName(caption);
@@ -132,7 +132,7 @@ void TfrmTemplate::BuildEntries(const QFont& bold)
         auto* entry = new QLineEdit(Panel1);
         entry->setObjectName(QLatin1String(entryNames[i]));
         entry->setAccessibleName(caption);
-        entry->setAccessibleDescription(QString::fromUtf8(EntryDescriptions[static_cast<std::size_t>(i)]));
+        entry->setAccessibleDescription(QString::fromUtf8(rules::EntryDescriptions[static_cast<std::size_t>(i)]));
         entry->setGeometry(640, 40 + 32 * i, 56, 24);
         entry->setFont(bold);
         label->setBuddy(entry);

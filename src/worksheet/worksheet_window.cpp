@@ -57,12 +57,12 @@ void TfrmTemplate::FormCreate()
     memoComments->clear();
     for (QLineEdit* entry : Entries())
         entry->clear();
-    setWindowTitle(QString::fromStdString(ProgramTitle));
-    DescripFld->setPlainText(QString::fromUtf8(WorksheetDescription().data(),
-                                               static_cast<qsizetype>(WorksheetDescription().size())));
+    setWindowTitle(QString::fromStdString(rules::ProgramTitle));
+    DescripFld->setPlainText(QString::fromUtf8(rules::WorksheetDescription().data(),
+                                               static_cast<qsizetype>(rules::WorksheetDescription().size())));
     const auto labels = Labels();
     for (int i = 0; i < 8; ++i)
-        labels[i]->setText(QString::fromUtf8(EntryCaptions[static_cast<std::size_t>(i)]));
+        labels[i]->setText(QString::fromUtf8(rules::EntryCaptions[static_cast<std::size_t>(i)]));
     WorksheetSettings.VisibleEntryCount = 8;
     WorksheetSettings.RestoredEntryCount = 6;
     LoadPreviousData();
@@ -153,7 +153,7 @@ void TfrmTemplate::txtinput8KeyUp() { EntryKeyUp(txtinput8); }
 void TfrmTemplate::EntryKeyUp(QLineEdit* entry)
 {
     const std::string text = entry->text().toStdString();
-    if (CharacterCount(text) <= MaxEntryLength)
+    if (rules::CharacterCount(text) <= rules::MaxEntryLength)
         return;
     entry->setText(QString::fromStdString(dialogs::TruncateEntry(text)));
     entry->selectAll();
@@ -201,9 +201,9 @@ void TfrmTemplate::cmdComputeClick()
 {
     const auto entries = Entries();
     const auto labels = Labels();
-    WorksheetInputs inputs;
+    stats::DiscrepancyInputs inputs;
     for (int k = 1; k <= 8; ++k) {
-        if (!EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
+        if (!rules::EntryIsProcessed(k, WorksheetSettings.VisibleEntryCount))
             continue;
         const auto i = static_cast<std::size_t>(k - 1);
         if (!dialogs::ReadEntryWithDialog(k, entries[i]->text().toStdString(),
@@ -215,9 +215,9 @@ void TfrmTemplate::cmdComputeClick()
 
     SaveCurrentData();  // a failure here ends the run in the error box
     FocusEntry(txtInput1);
-    ReportContent report;
-    report.result = ComputeDiscrepancy(inputs);
-    report.title = ProgramTitle;
+    rules::ReportContent report;
+    report.result = stats::ComputeDiscrepancy(inputs);
+    report.title = rules::ProgramTitle;
     report.noteCaption = lblComments->text().toStdString();
     report.noteLines = NoteLines();
     for (std::size_t i = 0; i < report.entries.size(); ++i)
@@ -243,7 +243,7 @@ void TfrmTemplate::LoadPreviousData()
     const std::string path = dataFilePath_();
     if (platform::FileExists(path)) {
         const std::string bytes = platform::ReadFileBytes(path);
-        const DataFileRead read = DecodeDataFile(bytes, WorksheetSettings.RestoredEntryCount);
+        const rules::DataFileRead read = rules::DecodeDataFile(bytes, WorksheetSettings.RestoredEntryCount);
         const auto entries = Entries();
         for (std::size_t i = 0; i < read.texts.size() && i < entries.size(); ++i)
             entries[i]->setText(QString::fromStdString(read.texts[i]));
@@ -261,5 +261,5 @@ void TfrmTemplate::SaveCurrentData()
     const auto entries = Entries();
     for (std::size_t i = 0; i < entries.size(); ++i)
         texts[i] = entries[i]->text().toStdString();
-    platform::SaveFileContents(dataFilePath_(), EncodeDataFile(texts));
+    platform::SaveFileContents(dataFilePath_(), rules::EncodeDataFile(texts));
 }

@@ -100,7 +100,7 @@ public:
 
 signals:
     // "Calcola" computed a report; the results window is to show it.
-    void reportReady(const ReportContent& report);
+    void reportReady(const rules::ReportContent& report);
 
 protected:
     void showEvent(QShowEvent* event) override;

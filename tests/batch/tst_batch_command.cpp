@@ -278,7 +278,7 @@ void TestBatchCommand::report()
         {"100", "15", "50", "10", ".6", "20", "70", "55"},
         {"20", "4", "35", "6", "-0.2", "11", "26", "29"},
     }};
-    const std::array<WorksheetInputs, 2> inputs = {{
+    const std::array<stats::DiscrepancyInputs, 2> inputs = {{
         {100, 15, 50, 10, 0.6, 20, 70, 55},
         {20, 4, 35, 6, -0.2, 11, 26, 29},
     }};
@@ -287,11 +287,11 @@ void TestBatchCommand::report()
                                 + "000  ) Le deviazioni standard devono avere un valore positivo.";
     StringReportTarget expected;
     for (std::size_t c = 0; c < texts.size(); ++c) {
-        std::array<ReportEntry, 8> entries;
+        std::array<rules::ReportEntry, 8> entries;
         for (std::size_t i = 0; i < entries.size(); ++i)
-            entries[i] = {EntryCaptions[i], texts[c][i], true};
-        AppendResultsReport(expected, {"NALF_it.EXE: Vorpel", NoteCaption, {}, entries,
-                            ComputeDiscrepancy(inputs[c]), separator});
+            entries[i] = {rules::EntryCaptions[i], texts[c][i], true};
+        rules::AppendResultsReport(expected, {"NALF_it.EXE: Vorpel", rules::NoteCaption, {}, entries,
+                            stats::ComputeDiscrepancy(inputs[c]), separator});
         // The refused case keeps its place between the two reports.
         if (c == 0)
             for (const std::string& line : {std::string(36, '-'), std::string(), std::string(" Riga 3: caso non calcolato."),

@@ -75,9 +75,9 @@ double ParseDouble(const QByteArray& text)
 
 // Input lines and the figures the worksheet's parser reads from them; the
 // first `count` of them.
-std::pair<QByteArray, std::vector<WorksheetInputs>> KnownCases(std::size_t count = 8)
+std::pair<QByteArray, std::vector<stats::DiscrepancyInputs>> KnownCases(std::size_t count = 8)
 {
-    const std::pair<const char*, WorksheetInputs> cases[] = {
+    const std::pair<const char*, stats::DiscrepancyInputs> cases[] = {
         {"100,15,50,10,0.6,20,70,55", {100, 15, 50, 10, 0.6, 20, 70, 55}},
         {"20,4,35,6,-0.2,11,26,29", {20, 4, 35, 6, -0.2, 11, 26, 29}},
         {"100,15,50,10,-0.9999,200,70,55", {100, 15, 50, 10, -0.9999, 200, 70, 55}},
@@ -88,7 +88,7 @@ std::pair<QByteArray, std::vector<WorksheetInputs>> KnownCases(std::size_t count
         {"100,15,50,10,0.6,999999,70,55", {100, 15, 50, 10, 0.6, 999999, 70, 55}},
         {"100,15,50,10,0.6,20,100,50", {100, 15, 50, 10, 0.6, 20, 100, 50}},
     };
-    std::pair<QByteArray, std::vector<WorksheetInputs>> out;
+    std::pair<QByteArray, std::vector<stats::DiscrepancyInputs>> out;
     for (std::size_t i = 0; i < count && i < std::size(cases); ++i) {
         out.first += QByteArray(cases[i].first) + '\n';
         out.second.push_back(cases[i].second);
@@ -203,7 +203,7 @@ void TestBatchRun::numbersKeepTheirBits()
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         const QList<QByteArray> f = rows[qsizetype(i)].split(',');
         QCOMPARE(f.size(), 9);
-        const DiscrepancyResult r = ComputeDiscrepancy(inputs[i]);
+        const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(inputs[i]);
         const double expected[] = {r.zX, r.zY, r.t, 0, r.pTwoTailed, r.pOneTailed, r.percentLarger};
         for (int k = 0; k < 7; ++k) {
             if (k == 3) {
@@ -530,11 +530,11 @@ void TestBatchRun::estimatesAreTheLibrarys()
         QCOMPARE(f.mid(0, 8), plain.mid(0, 8));
         QCOMPARE(f[27], plain[8]);
 
-        const DiscrepancyResult r = ComputeDiscrepancy(inputs[i]);
-        const CaseEstimates e = EstimateCase(r.zX, r.zY, inputs[i].correlation,
+        const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(inputs[i]);
+        const stats::CaseEstimates e = stats::EstimateCase(r.zX, r.zY, inputs[i].correlation,
                                              static_cast<int>(inputs[i].sampleSize), level);
         std::vector<double> expected;
-        for (const TaskEstimates& task : {e.x, e.y})
+        for (const stats::TaskEstimates& task : {e.x, e.y})
             expected.insert(expected.end(), {task.zCc, task.zCcLower, task.zCcUpper, task.t, task.pOneTailed,
                                              task.pTwoTailed, task.percentBelow, task.percentBelowLower,
                                              task.percentBelowUpper});

@@ -140,7 +140,7 @@ void TestCaseReader::readsAsEntryNumber()
     QFETCH(QByteArray, text);
     QFETCH(bool, number);
     QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
-    QCOMPARE(ParseEntryText(QByteArray(text).replace(',', '.').toStdString()).problem == EntryProblem::None,
+    QCOMPARE(stats::ParseEntryText(QByteArray(text).replace(',', '.').toStdString()).problem == stats::EntryProblem::None,
              number);
 }
 

@@ -62,7 +62,7 @@ QByteArray CheckMessage(Check check)
 }
 
 // The fields in the order of the entries that fill them.
-QList<double> Fields(const WorksheetInputs& in)
+QList<double> Fields(const stats::DiscrepancyInputs& in)
 {
     return {in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
             in.correlation, in.sampleSize, in.patientScoreX, in.patientScoreY};
@@ -71,7 +71,7 @@ QList<double> Fields(const WorksheetInputs& in)
 } // namespace
 
 Q_DECLARE_METATYPE(Check)
-Q_DECLARE_METATYPE(EntryProblem)
+Q_DECLARE_METATYPE(stats::EntryProblem)
 
 class TestEntryDialogs : public QObject {
     Q_OBJECT
@@ -123,7 +123,7 @@ void TestEntryDialogs::powerOfTen()
     QFETCH(int, base);
     QFETCH(int, exponent);
     QFETCH(int, expected);
-    QCOMPARE(PowerOfTen(base, exponent), expected);
+    QCOMPARE(stats::PowerOfTen(base, exponent), expected);
 }
 
 void TestEntryDialogs::readsNumbers_data()
@@ -339,40 +339,40 @@ void TestEntryDialogs::readEntry_data()
 {
     QTest::addColumn<int>("k");
     QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<EntryProblem>("problem");
+    QTest::addColumn<stats::EntryProblem>("problem");
 
-    QTest::newRow("1: any number") << 1 << QByteArray("-5") << EntryProblem::None;
-    QTest::newRow("1: letters") << 1 << QByteArray("abc") << EntryProblem::NotNumeric;
-    QTest::newRow("2: zero deviation") << 2 << QByteArray("0") << EntryProblem::StdDev;
-    QTest::newRow("2: positive deviation") << 2 << QByteArray("15") << EntryProblem::None;
-    QTest::newRow("3: zero mean") << 3 << QByteArray("0") << EntryProblem::None;
-    QTest::newRow("4: negative deviation") << 4 << QByteArray("-1") << EntryProblem::StdDev;
-    QTest::newRow("5: correlation 1") << 5 << QByteArray("1") << EntryProblem::Correlation;
-    QTest::newRow("5: correlation 0.6") << 5 << QByteArray("0.6") << EntryProblem::None;
-    QTest::newRow("5: empty") << 5 << QByteArray() << EntryProblem::Empty;
-    QTest::newRow("6: fraction") << 6 << QByteArray("2.5") << EntryProblem::SampleSize;
-    QTest::newRow("6: smallest size") << 6 << QByteArray("3") << EntryProblem::None;
-    QTest::newRow("6: refused text, no check") << 6 << QByteArray("2,5") << EntryProblem::NotNumeric;
-    QTest::newRow("7: zero score") << 7 << QByteArray("0") << EntryProblem::None;
-    QTest::newRow("8: negative score") << 8 << QByteArray("-0.5") << EntryProblem::None;
+    QTest::newRow("1: any number") << 1 << QByteArray("-5") << stats::EntryProblem::None;
+    QTest::newRow("1: letters") << 1 << QByteArray("abc") << stats::EntryProblem::NotNumeric;
+    QTest::newRow("2: zero deviation") << 2 << QByteArray("0") << stats::EntryProblem::StdDev;
+    QTest::newRow("2: positive deviation") << 2 << QByteArray("15") << stats::EntryProblem::None;
+    QTest::newRow("3: zero mean") << 3 << QByteArray("0") << stats::EntryProblem::None;
+    QTest::newRow("4: negative deviation") << 4 << QByteArray("-1") << stats::EntryProblem::StdDev;
+    QTest::newRow("5: correlation 1") << 5 << QByteArray("1") << stats::EntryProblem::Correlation;
+    QTest::newRow("5: correlation 0.6") << 5 << QByteArray("0.6") << stats::EntryProblem::None;
+    QTest::newRow("5: empty") << 5 << QByteArray() << stats::EntryProblem::Empty;
+    QTest::newRow("6: fraction") << 6 << QByteArray("2.5") << stats::EntryProblem::SampleSize;
+    QTest::newRow("6: smallest size") << 6 << QByteArray("3") << stats::EntryProblem::None;
+    QTest::newRow("6: refused text, no check") << 6 << QByteArray("2,5") << stats::EntryProblem::NotNumeric;
+    QTest::newRow("7: zero score") << 7 << QByteArray("0") << stats::EntryProblem::None;
+    QTest::newRow("8: negative score") << 8 << QByteArray("-0.5") << stats::EntryProblem::None;
 }
 
 void TestEntryDialogs::readEntry()
 {
     QFETCH(int, k);
     QFETCH(QByteArray, text);
-    QFETCH(EntryProblem, problem);
+    QFETCH(stats::EntryProblem, problem);
 
     const std::string caption = "Entry:";
     for (const char separator : {'.', ','}) {
-        WorksheetInputs quietInputs;
-        const EntryReading reading = ReadEntryWithoutDialog(k, text.toStdString(), quietInputs);
+        stats::DiscrepancyInputs quietInputs;
+        const rules::EntryReading reading = rules::ReadEntryWithoutDialog(k, text.toStdString(), quietInputs);
         QCOMPARE(reading.problem, problem);
 
         RecordingUi ui(separator);
-        WorksheetInputs shownInputs;
-        QCOMPARE(ReadEntryWithDialog(k, text.toStdString(), caption, shownInputs), problem == EntryProblem::None);
-        if (problem == EntryProblem::None) {
+        stats::DiscrepancyInputs shownInputs;
+        QCOMPARE(ReadEntryWithDialog(k, text.toStdString(), caption, shownInputs), problem == stats::EntryProblem::None);
+        if (problem == stats::EntryProblem::None) {
             QVERIFY(ui.log.empty());
             QList<double> expected(8, 0.0);
             expected[k - 1] = text.toDouble();
@@ -380,7 +380,7 @@ void TestEntryDialogs::readEntry()
             QCOMPARE(Fields(quietInputs), expected);
         } else {
             VerifyOneWarning(ui, QByteArray::fromStdString(
-                                     EntryReadingWarning(reading, text.toStdString(), caption, separator)));
+                                     rules::EntryReadingWarning(reading, text.toStdString(), caption, separator)));
         }
     }
 }

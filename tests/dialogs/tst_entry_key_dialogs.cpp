@@ -67,7 +67,7 @@ void TestEntryKeyDialogs::truncateEntry()
     QFETCH(int, characters);
     RecordingUi ui;
     const std::string utf8 = text.toStdString();
-    QCOMPARE(CharacterCount(utf8), static_cast<std::size_t>(characters));
+    QCOMPARE(rules::CharacterCount(utf8), static_cast<std::size_t>(characters));
     QCOMPARE(QString::fromStdString(TruncateEntry(utf8)), expected);
     QCOMPARE(ui.log, (std::vector<RecordingUi::Event>{BeepEvent, LengthWarning}));
 }

@@ -43,7 +43,7 @@ void TestNoUserInterface::dialogFails_data()
     QTest::newRow("range check") << Request([caption] { CheckSampleSize(caption, 2.0); })
                                  << "the decimal separator";
     QTest::newRow("entry read") << Request([caption] {
-        WorksheetInputs inputs;
+        stats::DiscrepancyInputs inputs;
         ReadEntryWithDialog(6, "2", caption, inputs);
     }) << "the decimal separator";
     QTest::newRow("refused key") << Request([] { FilterNumericKey('a'); }) << "a beep";
@@ -75,7 +75,7 @@ void TestNoUserInterface::quietPathsNeedNoInterface()
     QVERIFY(!EntryErrorFlag);
     QVERIFY(CheckSampleSize("caption", 3.0));
     QCOMPARE(FilterNumericKey('7'), static_cast<unsigned char>('7'));
-    WorksheetInputs inputs;
+    stats::DiscrepancyInputs inputs;
     QVERIFY(ReadEntryWithDialog(5, "0.5", "caption", inputs));
     QCOMPARE(inputs.correlation, 0.5);
 }

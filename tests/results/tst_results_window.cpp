@@ -267,7 +267,7 @@ void TestResultsWindow::targetSemantics()
     QFETCH(QString, after);
 
     window->memoResults->setPlainText(before);
-    ReportTarget& target = window->ResultsTarget();
+    rules::ReportTarget& target = window->ResultsTarget();
     QCOMPARE(target.IsEmpty(), empty);
     target.StartReport();
     for (const QString& line : lines)

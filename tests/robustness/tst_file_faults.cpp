@@ -137,8 +137,8 @@ int RunProbe(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qtplatform::Application app(appArgc, argv);
     RecordingUi ui(QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.');
-    SetProgramStrings();
-    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(DataFileName); });
+    rules::SetProgramStrings();
+    CreateProgramWindows([] { return platform::RunningProgramDataFilePath(rules::DataFileName); });
     frmTemplate->show();
     QCoreApplication::processEvents();
     PrintState("start", ui);

@@ -73,7 +73,7 @@ void TestDataFile::encode()
 {
     QFETCH(QStringList, entries);
     QFETCH(QByteArray, bytes);
-    const std::string encoded = EncodeDataFile(EntryTexts(entries));
+    const std::string encoded = rules::EncodeDataFile(EntryTexts(entries));
     QCOMPARE(QByteArray::fromStdString(encoded), bytes);
 }
 
@@ -164,7 +164,7 @@ void TestDataFile::decode()
     QFETCH(QStringList, texts);
     QFETCH(bool, badNumber);
 
-    const DataFileRead read = DecodeDataFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+    const rules::DataFileRead read = rules::DecodeDataFile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
                                              count);
     QCOMPARE(ToQStringList(read.texts), texts);
     QCOMPARE(read.badNumber, badNumber);
@@ -198,8 +198,8 @@ void TestDataFile::roundTrip()
     QFETCH(QStringList, entries);
     QFETCH(QStringList, restored);
 
-    const std::string bytes = EncodeDataFile(EntryTexts(entries));
-    const DataFileRead read = DecodeDataFile(bytes, 6);
+    const std::string bytes = rules::EncodeDataFile(EntryTexts(entries));
+    const rules::DataFileRead read = rules::DecodeDataFile(bytes, 6);
     QVERIFY(!read.badNumber);
     QCOMPARE(ToQStringList(read.texts), restored);
 }

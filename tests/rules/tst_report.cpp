@@ -17,7 +17,7 @@ const QString kSeparatorLine = QString(36, QLatin1Char('-'));
 const QString kNoteIndent = QString(15, QLatin1Char(' '));
 
 // The worksheet's captions with the entries of the first worked example.
-std::array<ReportEntry, 8> ExampleEntries()
+std::array<rules::ReportEntry, 8> ExampleEntries()
 {
     return {{
         {"Media del campione di controllo al Test X:", "100", true},
@@ -31,9 +31,9 @@ std::array<ReportEntry, 8> ExampleEntries()
     }};
 }
 
-DiscrepancyResult ExampleResult()
+stats::DiscrepancyResult ExampleResult()
 {
-    DiscrepancyResult r;
+    stats::DiscrepancyResult r;
     r.zX = -2.0;
     r.zY = 0.5;
     r.t = 2.597971873;
@@ -66,11 +66,11 @@ QStringList Lines(const std::string& text)
     return lines;
 }
 
-QStringList Report(const std::vector<std::string>& note, const std::array<ReportEntry, 8>& entries,
-                   const DiscrepancyResult& result, char sep)
+QStringList Report(const std::vector<std::string>& note, const std::array<rules::ReportEntry, 8>& entries,
+                   const stats::DiscrepancyResult& result, char sep)
 {
     StringReportTarget target;
-    AppendResultsReport(target, {kTitle, kNoteCaption, note, entries, result, sep});
+    rules::AppendResultsReport(target, {kTitle, kNoteCaption, note, entries, result, sep});
     return Lines(target.Text());
 }
 
@@ -149,12 +149,12 @@ void TestReport::exampleReport()
     };
 
     StringReportTarget target;
-    AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
+    rules::AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
                         separator});
     QCOMPARE(Lines(target.Text()), expected);
 
     // A second report starts with the separator line, then repeats the layout.
-    AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
+    rules::AppendResultsReport(target, {kTitle, kNoteCaption, kExampleNote, ExampleEntries(), ExampleResult(),
                         separator});
     QCOMPARE(Lines(target.Text()), expected + QStringList{kSeparatorLine} + expected);
 }
@@ -183,12 +183,12 @@ void TestReport::separatorLine()
     QFETCH(bool, separator);
 
     StringReportTarget fresh;
-    AppendResultsReport(fresh, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
+    rules::AppendResultsReport(fresh, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
     const std::string report = fresh.Text();
 
     StringReportTarget target(before.toStdString());
     QCOMPARE(target.IsEmpty(), before.isEmpty());
-    AppendResultsReport(target, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
+    rules::AppendResultsReport(target, {kTitle, kNoteCaption, {}, ExampleEntries(), ExampleResult(), '.'});
 
     const std::string separatorLine = separator ? kSeparatorLine.toStdString() + "\r\n" : "";
     QCOMPARE(QString::fromStdString(target.Text()),
@@ -265,7 +265,7 @@ void TestReport::invisibleEntries()
     QFETCH(QList<int>, hidden);
     QFETCH(QStringList, inputs);
 
-    std::array<ReportEntry, 8> entries = ExampleEntries();
+    std::array<rules::ReportEntry, 8> entries = ExampleEntries();
     for (int i : hidden)
         entries[static_cast<std::size_t>(i)].visible = false;
 
@@ -313,7 +313,7 @@ void TestReport::outputs()
     QFETCH(char, separator);
     QFETCH(QStringList, numbers);
 
-    const DiscrepancyResult result{zX, zY, t, df, pTwo, pOne, percent};
+    const stats::DiscrepancyResult result{zX, zY, t, df, pTwo, pOne, percent};
     const QStringList expected = {
         " OUTPUTS:",
         " Punteggio del soggetto al test X espresso in punti z = " + numbers[0],
@@ -358,7 +358,7 @@ void TestReport::formatInputLine()
     QFETCH(QString, text);
     QFETCH(QString, line);
 
-    QCOMPARE(QString::fromStdString(FormatInputLine(caption.toStdString(), text.toStdString())), line);
+    QCOMPARE(QString::fromStdString(rules::FormatInputLine(caption.toStdString(), text.toStdString())), line);
 }
 
 QTEST_GUILESS_MAIN(TestReport)

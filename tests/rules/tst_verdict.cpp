@@ -110,7 +110,7 @@ void TestVerdict::deficitP()
     QFETCH(double, pOneTailed);
     QFETCH(bool, higherIsWorse);
     QFETCH(double, expected);
-    TaskEstimates task;
+    stats::TaskEstimates task;
     task.t = t;
     task.pOneTailed = pOneTailed;
     QCOMPARE(rules::DeficitP(task, higherIsWorse), expected);

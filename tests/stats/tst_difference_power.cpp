@@ -87,7 +87,7 @@ double SimulatedPower(const PowerScenario& s, int n, int studies, std::uint64_t 
             px += z1;
             py += s.rho * z1 + root * normal.Next();
         }
-        WorksheetInputs in;
+        stats::DiscrepancyInputs in;
         in.controlMeanX = mx;
         in.controlSdX = std::sqrt(vx);
         in.controlMeanY = my;
@@ -96,7 +96,7 @@ double SimulatedPower(const PowerScenario& s, int n, int studies, std::uint64_t 
         in.sampleSize = n;
         in.patientScoreX = px;
         in.patientScoreY = py;
-        const DiscrepancyResult r = ComputeDiscrepancy(in);
+        const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(in);
         bool reject;
         if (s.tails == 2)
             reject = r.pTwoTailed < s.alpha;

@@ -10,7 +10,7 @@
 
 #include "stats/discrepancy.h"
 
-Q_DECLARE_METATYPE(WorksheetInputs)
+Q_DECLARE_METATYPE(stats::DiscrepancyInputs)
 
 namespace {
 
@@ -32,11 +32,11 @@ bool MatchesDecimal(double value, const QByteArray& text)
     return std::fabs(value - expected) <= 0.5 * std::pow(10.0, exponent - decimals);
 }
 
-const WorksheetInputs oddExample{100, 15, 50, 10, 0.6, 20, 70, 55};
+const stats::DiscrepancyInputs oddExample{100, 15, 50, 10, 0.6, 20, 70, 55};
 
-WorksheetInputs OddExampleWith(double correlation, double sampleSize)
+stats::DiscrepancyInputs OddExampleWith(double correlation, double sampleSize)
 {
-    WorksheetInputs inputs = oddExample;
+    stats::DiscrepancyInputs inputs = oddExample;
     inputs.correlation = correlation;
     inputs.sampleSize = sampleSize;
     return inputs;
@@ -56,7 +56,7 @@ private slots:
 
 void TestDiscrepancy::examples_data()
 {
-    QTest::addColumn<WorksheetInputs>("inputs");
+    QTest::addColumn<stats::DiscrepancyInputs>("inputs");
     QTest::addColumn<QByteArray>("zX");
     QTest::addColumn<QByteArray>("zY");
     QTest::addColumn<QByteArray>("t");
@@ -68,7 +68,7 @@ void TestDiscrepancy::examples_data()
     // Expected values as decimal texts; "" leaves a field unchecked.
     struct Row {
         const char* name;
-        WorksheetInputs inputs;
+        stats::DiscrepancyInputs inputs;
         const char* zX;
         const char* zY;
         const char* t;
@@ -103,7 +103,7 @@ void TestDiscrepancy::examples_data()
 
 void TestDiscrepancy::examples()
 {
-    QFETCH(WorksheetInputs, inputs);
+    QFETCH(stats::DiscrepancyInputs, inputs);
     QFETCH(QByteArray, zX);
     QFETCH(QByteArray, zY);
     QFETCH(QByteArray, t);
@@ -112,7 +112,7 @@ void TestDiscrepancy::examples()
     QFETCH(QByteArray, pOneTailed);
     QFETCH(QByteArray, percentLarger);
 
-    const DiscrepancyResult r = ComputeDiscrepancy(inputs);
+    const stats::DiscrepancyResult r = stats::ComputeDiscrepancy(inputs);
     const auto shown = [](double v) { return qPrintable(QString::number(v, 'g', 17)); };
     QVERIFY2(MatchesDecimal(r.zX, zX), shown(r.zX));
     QVERIFY2(MatchesDecimal(r.zY, zY), shown(r.zY));
@@ -129,7 +129,7 @@ void TestDiscrepancy::examples()
 
 void TestDiscrepancy::equalScoresGiveExactValues()
 {
-    const DiscrepancyResult r = ComputeDiscrepancy({100, 15, 50, 10, 0.6, 20, 115, 60});
+    const stats::DiscrepancyResult r = stats::ComputeDiscrepancy({100, 15, 50, 10, 0.6, 20, 115, 60});
     QCOMPARE(r.zX, 1.0);
     QCOMPARE(r.zY, 1.0);
     QCOMPARE(Bits(r.t), Bits(0.0));
@@ -142,8 +142,8 @@ void TestDiscrepancy::equalScoresGiveExactValues()
 // t carries no sign: swapping the tasks changes only the z-scores.
 void TestDiscrepancy::swappedTasksGiveSameTest()
 {
-    const DiscrepancyResult a = ComputeDiscrepancy(oddExample);
-    const DiscrepancyResult b = ComputeDiscrepancy({50, 10, 100, 15, 0.6, 20, 55, 70});
+    const stats::DiscrepancyResult a = stats::ComputeDiscrepancy(oddExample);
+    const stats::DiscrepancyResult b = stats::ComputeDiscrepancy({50, 10, 100, 15, 0.6, 20, 55, 70});
     QCOMPARE(Bits(b.t), Bits(a.t));
     QCOMPARE(b.df, a.df);
     QCOMPARE(Bits(b.pTwoTailed), Bits(a.pTwoTailed));

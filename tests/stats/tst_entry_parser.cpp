@@ -11,7 +11,7 @@
 
 #include "stats/entry_parser.h"
 
-Q_DECLARE_METATYPE(EntryProblem)
+Q_DECLARE_METATYPE(stats::EntryProblem)
 
 class TestEntryParser : public QObject {
     Q_OBJECT
@@ -26,27 +26,27 @@ void TestEntryParser::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
-    QTest::addColumn<EntryProblem>("problem");
-    QTest::newRow("whole") << "100" << 100.0 << EntryProblem::None;
-    QTest::newRow("negative decimal") << "-7.25" << -7.25 << EntryProblem::None;
-    QTest::newRow("spaces skipped") << " 1 2 " << 12.0 << EntryProblem::None;
-    QTest::newRow("lone minus reads negative zero") << "-" << -0.0 << EntryProblem::None;
+    QTest::addColumn<stats::EntryProblem>("problem");
+    QTest::newRow("whole") << "100" << 100.0 << stats::EntryProblem::None;
+    QTest::newRow("negative decimal") << "-7.25" << -7.25 << stats::EntryProblem::None;
+    QTest::newRow("spaces skipped") << " 1 2 " << 12.0 << stats::EntryProblem::None;
+    QTest::newRow("lone minus reads negative zero") << "-" << -0.0 << stats::EntryProblem::None;
     // Digit by digit in extended precision: not the correctly rounded 0.12.
-    QTest::newRow("0.12 one bit off") << "0.12" << 0.12000000000000001 << EntryProblem::None;
-    QTest::newRow("empty") << "" << 0.0 << EntryProblem::Empty;
-    QTest::newRow("letter") << "1O" << 0.0 << EntryProblem::NotNumeric;
-    QTest::newRow("comma") << "0,6" << 0.0 << EntryProblem::NotNumeric;
-    QTest::newRow("inner minus") << "5-5" << 0.0 << EntryProblem::NotNumeric;
-    QTest::newRow("two points") << "1.2.3" << 0.0 << EntryProblem::NotNumeric;
-    QTest::newRow("overflows the double") << QString(400, QLatin1Char('9')) << 0.0 << EntryProblem::NotNumeric;
+    QTest::newRow("0.12 one bit off") << "0.12" << 0.12000000000000001 << stats::EntryProblem::None;
+    QTest::newRow("empty") << "" << 0.0 << stats::EntryProblem::Empty;
+    QTest::newRow("letter") << "1O" << 0.0 << stats::EntryProblem::NotNumeric;
+    QTest::newRow("comma") << "0,6" << 0.0 << stats::EntryProblem::NotNumeric;
+    QTest::newRow("inner minus") << "5-5" << 0.0 << stats::EntryProblem::NotNumeric;
+    QTest::newRow("two points") << "1.2.3" << 0.0 << stats::EntryProblem::NotNumeric;
+    QTest::newRow("overflows the double") << QString(400, QLatin1Char('9')) << 0.0 << stats::EntryProblem::NotNumeric;
 }
 
 void TestEntryParser::parse()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QFETCH(EntryProblem, problem);
-    const ParsedEntry parsed = ParseEntryText(text.toStdString());
+    QFETCH(stats::EntryProblem, problem);
+    const stats::ParsedEntry parsed = stats::ParseEntryText(text.toStdString());
     QCOMPARE(parsed.problem, problem);
     QCOMPARE(std::bit_cast<std::uint64_t>(parsed.value), std::bit_cast<std::uint64_t>(value));
 }
@@ -74,12 +74,12 @@ void TestEntryParser::checks()
     QFETCH(bool, correlation);
     QFETCH(bool, stdDev);
     QFETCH(bool, sampleSize);
-    QCOMPARE(CorrelationProblem(value) == EntryProblem::None, correlation);
-    QCOMPARE(StdDevProblem(value) == EntryProblem::None, stdDev);
-    QCOMPARE(SampleSizeProblem(value) == EntryProblem::None, sampleSize);
-    QCOMPARE(CorrelationProblem(value) == EntryProblem::Correlation, !correlation);
-    QCOMPARE(StdDevProblem(value) == EntryProblem::StdDev, !stdDev);
-    QCOMPARE(SampleSizeProblem(value) == EntryProblem::SampleSize, !sampleSize);
+    QCOMPARE(stats::CorrelationProblem(value) == stats::EntryProblem::None, correlation);
+    QCOMPARE(stats::StdDevProblem(value) == stats::EntryProblem::None, stdDev);
+    QCOMPARE(stats::SampleSizeProblem(value) == stats::EntryProblem::None, sampleSize);
+    QCOMPARE(stats::CorrelationProblem(value) == stats::EntryProblem::Correlation, !correlation);
+    QCOMPARE(stats::StdDevProblem(value) == stats::EntryProblem::StdDev, !stdDev);
+    QCOMPARE(stats::SampleSizeProblem(value) == stats::EntryProblem::SampleSize, !sampleSize);
 }
 
 QTEST_GUILESS_MAIN(TestEntryParser)

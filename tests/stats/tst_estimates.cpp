@@ -234,18 +234,18 @@ namespace {
 
 struct Figure {
     const char* name;
-    double TaskEstimates::*member;
+    double stats::TaskEstimates::*member;
 };
 constexpr Figure Figures[] = {
-    {"z_cc", &TaskEstimates::zCc},
-    {"z_cc lower", &TaskEstimates::zCcLower},
-    {"z_cc upper", &TaskEstimates::zCcUpper},
-    {"t", &TaskEstimates::t},
-    {"p one-tailed", &TaskEstimates::pOneTailed},
-    {"p two-tailed", &TaskEstimates::pTwoTailed},
-    {"percent below", &TaskEstimates::percentBelow},
-    {"percent below lower", &TaskEstimates::percentBelowLower},
-    {"percent below upper", &TaskEstimates::percentBelowUpper},
+    {"z_cc", &stats::TaskEstimates::zCc},
+    {"z_cc lower", &stats::TaskEstimates::zCcLower},
+    {"z_cc upper", &stats::TaskEstimates::zCcUpper},
+    {"t", &stats::TaskEstimates::t},
+    {"p one-tailed", &stats::TaskEstimates::pOneTailed},
+    {"p two-tailed", &stats::TaskEstimates::pTwoTailed},
+    {"percent below", &stats::TaskEstimates::percentBelow},
+    {"percent below lower", &stats::TaskEstimates::percentBelowLower},
+    {"percent below upper", &stats::TaskEstimates::percentBelowUpper},
 };
 
 } // namespace
@@ -289,18 +289,18 @@ void TestEstimates::workedChecks()
     QFETCH(double, expected);
     QFETCH(int, decimals);
 
-    const double got = EstimateTask(z, n, 0.95).*Figures[figure].member;
+    const double got = stats::EstimateTask(z, n, 0.95).*Figures[figure].member;
     QVERIFY2(std::fabs(got - expected) <= 0.5 * std::pow(10.0, -decimals),
              qPrintable(QString::number(got, 'g', 17)));
 }
 
 void TestEstimates::differenceEffectSize()
 {
-    const CaseEstimates e = EstimateCase(-2, 0.5, 0.6, 20, 0.95);
+    const stats::CaseEstimates e = stats::EstimateCase(-2, 0.5, 0.6, 20, 0.95);
     QVERIFY2(std::fabs(e.zDcc - -2.795) <= 0.0005, qPrintable(QString::number(e.zDcc, 'g', 17)));
     // Each task is estimated as it would be alone.
-    QCOMPARE(e.x.percentBelowUpper, EstimateTask(-2, 20, 0.95).percentBelowUpper);
-    QCOMPARE(e.y.zCcLower, EstimateTask(0.5, 20, 0.95).zCcLower);
+    QCOMPARE(e.x.percentBelowUpper, stats::EstimateTask(-2, 20, 0.95).percentBelowUpper);
+    QCOMPARE(e.y.zCcLower, stats::EstimateTask(0.5, 20, 0.95).zCcLower);
 }
 
 void TestEstimates::agreesWithIndependentComputation_data()
@@ -338,7 +338,7 @@ void TestEstimates::agreesWithIndependentComputation()
     QFETCH(double, z);
     QFETCH(double, level);
 
-    const TaskEstimates e = EstimateTask(z, n, level);
+    const stats::TaskEstimates e = stats::EstimateTask(z, n, level);
     const Reference r = ComputeReference(z, n, level);
     QVERIFY2(r.disagreement.isEmpty(), qPrintable(r.disagreement));
     const std::pair<const char*, std::pair<double, Real>> checks[] = {
@@ -395,7 +395,7 @@ void TestEstimates::notComputable()
     QFETCH(bool, tested);
     QFETCH(bool, intervals);
 
-    const TaskEstimates e = EstimateTask(z, n, level);
+    const stats::TaskEstimates e = stats::EstimateTask(z, n, level);
     for (const double value : {e.t, e.pOneTailed, e.pTwoTailed, e.percentBelow})
         QCOMPARE(std::isfinite(value), tested);
     for (const double value : {e.zCcLower, e.zCcUpper, e.percentBelowLower, e.percentBelowUpper})

@@ -62,7 +62,7 @@ void TestStudentT::publishedValues()
     QFETCH(int, df);
     QFETCH(double, t);
     QFETCH(double, expected);
-    const double p = StudentTCdf(df, t);
+    const double p = stats::StudentTCdf(df, t);
     QVERIFY2(std::fabs(p - expected) <= 1e-12, qPrintable(QString::number(p, 'g', 17)));
 }
 
@@ -76,8 +76,8 @@ void TestStudentT::zeroGivesHalf_data()
 void TestStudentT::zeroGivesHalf()
 {
     QFETCH(int, df);
-    QCOMPARE(StudentTCdf(df, 0.0), 0.5);
-    QCOMPARE(StudentTCdf(df, -0.0), 0.5);
+    QCOMPARE(stats::StudentTCdf(df, 0.0), 0.5);
+    QCOMPARE(stats::StudentTCdf(df, -0.0), 0.5);
 }
 
 void TestStudentT::veryLargeT_data()
@@ -95,7 +95,7 @@ void TestStudentT::veryLargeT()
 {
     QFETCH(int, df);
     QFETCH(double, t);
-    const double p = StudentTCdf(df, t);
+    const double p = stats::StudentTCdf(df, t);
     if (df % 2 == 0) {
         QCOMPARE(p, 1.0);
     } else {
@@ -129,7 +129,7 @@ void TestStudentT::agreesWithBoost()
     QFETCH(double, t);
     QFETCH(double, tolerance);
 
-    const double p = StudentTCdf(df, t);
+    const double p = stats::StudentTCdf(df, t);
     const long double expected = Reference(df, t);
     QVERIFY2(std::fabs(p - expected) <= tolerance,
              qPrintable(QStringLiteral("got %1, expected %2")
@@ -137,7 +137,7 @@ void TestStudentT::agreesWithBoost()
                             .arg(static_cast<double>(expected), 0, 'g', 17)));
 
     // Symmetry: F(-t) = 1 - F(t) to the last bit of values near 1.
-    const double mirrored = StudentTCdf(df, -t);
+    const double mirrored = stats::StudentTCdf(df, -t);
     QVERIFY2(std::fabs(mirrored - (1 - p)) <= std::numeric_limits<double>::epsilon() / 2,
              qPrintable(QString::number(mirrored - (1 - p), 'g', 3)));
 }

@@ -17,7 +17,7 @@
 
 class ProgramFolder {
 public:
-    ProgramFolder() { SetProgramStrings(); }
+    ProgramFolder() { rules::SetProgramStrings(); }
 
     bool IsValid() const { return dir_.isValid(); }
     const QString& DataFile() const { return dataFile_; }

@@ -7,7 +7,7 @@
 
 #include "rules/report.h"
 
-class StringReportTarget final : public ReportTarget {
+class StringReportTarget final : public rules::ReportTarget {
 public:
     explicit StringReportTarget(std::string text = {}) : text_(std::move(text)) {}
     bool IsEmpty() const override { return text_.empty(); }
