@@ -82,7 +82,7 @@ void TestPowerCommand::fileWithARefusedRow()
     const QList<QByteArray> lines = run.out.split('\n');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QByteArray("line;test;effect_x;effect_y;r;alpha;tails;case;n;power;limit;error"));
-    QVERIFY(lines[1].startsWith("2;deficit;-2;;;0,1;1;random;10;0,70390"));
+    QVERIFY(lines[1].startsWith("2;deficit;-2;;;\"0,1\";1;random;10;\"0,70390"));
     QCOMPARE(lines[2], QByteArray("3;;;;;;;;;;;n: la numerosit\xC3\xA0 dei controlli deve essere un intero da 3 a 100000."));
 }
 

@@ -60,6 +60,8 @@ std::vector<std::string> Lines(const std::string& out)
 
 double Number(std::string text)
 {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
     for (char& c : text)
         if (c == ',')
             c = '.';
@@ -205,14 +207,16 @@ void TestPowerRun::italianInputItalianOutput()
     const std::vector<std::string> lines = Lines(r.out);
     QCOMPARE(lines[0], std::string("line;test;effect_x;effect_y;r;alpha;tails;case;n;power;limit;error"));
     const std::vector<std::string> fields = Split(lines[1], ';');
-    QCOMPARE(fields[5], std::string("0,05"));
-    QVERIFY(fields[9].rfind("0,442804", 0) == 0);
+    // figures with a decimal comma are quoted, so that a reader splitting at
+    // commas (Calc's default import) keeps each whole
+    QCOMPARE(fields[5], std::string("\"0,05\""));
+    QVERIFY(fields[9].rfind("\"0,442804", 0) == 0);
     QVERIFY(std::fabs(Number(fields[9]) - 0.4428042) < 5e-8);
     // decimal commas alone, in a comma-separated file (quoted), also make it Italian
     const Result quoted = RunCsv("test,effect_x,n,alpha\ndeficit,\"-1,5\",10,\"0,1\"\n");
     QCOMPARE(quoted.status, 0);
     QVERIFY(quoted.out.rfind("line;test;", 0) == 0);
-    QVERIFY(Lines(quoted.out)[1].rfind("2;deficit;-1,5;;;0,1;1;random;10;", 0) == 0);
+    QVERIFY(Lines(quoted.out)[1].rfind("2;deficit;\"-1,5\";;;\"0,1\";1;random;10;", 0) == 0);
 }
 
 void TestPowerRun::noHeaderIsAUsageError()
