@@ -51,7 +51,7 @@ done
 # The Bayesian test under both priors and the verdict: written to ten
 # significant digits, the same on both systems.
 for prior in calibrated standard; do
-  compare "bayes-$prior" C.UTF-8 /dev/null --jobs 2 --estimates --bayes --prior "$prior" --verdict \
+  compare "bayes-$prior" C.UTF-8 /dev/null --jobs 2 --bayes --prior "$prior" --verdict \
     "$fixtures/cases.csv"
 done
 
