@@ -81,7 +81,7 @@ has_files() {
     if [ ! -f "$root/$f" ]; then
       echo "missing: /$f"
       missing=1
-    elif ! file "$root/$f" | grep -q "PNG image data, $size x $size,"; then
+    elif ! file "$root/$f" | grep "PNG image data, $size x $size," >/dev/null; then
       file "$root/$f"
       missing=1
     fi
@@ -91,8 +91,8 @@ has_files() {
 check "the package has the programs, the desktop files, icons, manuals and licence" has_files
 
 depends_on_fonts() {
-  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -Eq '(^|, )fonts-liberation(,|$)' &&
-    dpkg-deb -f "$deb" Depends | grep -q 'libqt6widgets6'
+  dpkg-deb -f "$deb" Depends | tee /dev/stderr | grep -E '(^|, )fonts-liberation(,|$)' >/dev/null &&
+    dpkg-deb -f "$deb" Depends | grep 'libqt6widgets6' >/dev/null
 }
 check "it depends on fonts-liberation and on the Qt libraries it links" depends_on_fonts
 
@@ -257,7 +257,7 @@ computes_beside_itself() {
 portable="$tmp/any folder"
 mkdir -p "$portable"
 tar -xzf "$tgz" -C "$portable"
-top=$(tar -tzf "$tgz" | head -n1 | cut -d/ -f1)
+top=$(tar -tzf "$tgz" | sed -n "1s|/.*||p")
 portable_layout() {
   [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$top" ] || { echo "more than one top folder"; return 1; }
   [ -x "$portable/$top/bin/NALF_it" ] && [ -x "$portable/$top/bin/nalf_it-batch" ] &&

@@ -109,7 +109,7 @@ done < <(awk '/^Checksums-Sha256:/ {on=1; next} /^[^ ]/ {on=0} on {print $1, $2,
 [ -n "$orig" ] || die "no upstream tarball in $(basename "$dsc")"
 say "source verified: $orig"
 tar -xf "$work/src/$orig" -C "$work/src"
-srcdir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qtbase*' | head -n1)
+srcdir=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qtbase*' -print -quit)
 [ -n "$srcdir" ] || die "the tarball holds no qtbase folder"
 
 # The project's MinGW toolchain, except that packages (the host Qt's CMake

@@ -65,10 +65,10 @@ if [ "$mode" = test ]; then
     nalf_as_root locale-gen >/dev/null
   fi
   # Ubuntu's locale-gen takes the locale's name; Debian's ignores it.
-  if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
+  if ! locale -a 2>/dev/null | grep -ix 'it_IT.utf8' >/dev/null; then
     nalf_as_root locale-gen it_IT.UTF-8 >/dev/null
   fi
-  if ! locale -a 2>/dev/null | grep -qix 'it_IT.utf8'; then
+  if ! locale -a 2>/dev/null | grep -ix 'it_IT.utf8' >/dev/null; then
     echo "setup: locale-gen did not make it_IT.UTF-8" >&2
     exit 1
   fi

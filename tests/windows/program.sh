@@ -67,11 +67,11 @@ case $1 in
 
   zip)
     listing=$(unzip -Z1 "$zip" | sed 's|^[^/]*/||' | grep -v '/$' | sort)
-    ! echo "$listing" | grep -qx 'bin/NALF_it.installed' || fail "the installer's mark is in the zip"
-    ! echo "$listing" | grep -qi '\.dll$' || fail "DLLs in the zip: $(echo "$listing" | grep -i '\.dll$')"
+    ! grep -qx 'bin/NALF_it.installed' <<<"$listing" || fail "the installer's mark is in the zip"
+    ! grep -qi '\.dll$' <<<"$listing" || fail "DLLs in the zip: $(echo "$listing" | grep -i '\.dll$')"
     for f in bin/NALF_it.exe bin/nalf_it-batch.exe LICENSE RELINKING.txt licenses/LGPL-3.txt licenses/GPL-3.txt \
       licenses/Qt-copyright.txt licenses/MinGW-w64-copyright.txt licenses/GCC-runtime-copyright.txt; do
-      echo "$listing" | grep -qx "$f" || fail "the zip lacks $f"
+      grep -qx "$f" <<<"$listing" || fail "the zip lacks $f"
     done
     unzip -q "$zip" -d "$tmp"
     dlls=$(for f in "$tmp"/*/bin/*.exe; do x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/.*DLL Name: //p'; done |
@@ -102,7 +102,7 @@ case $1 in
       licenses/LGPL-3.txt; do
       [ -f "$program_files/$f" ] || fail "not installed: $f"
     done
-    find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it/NALF_it.lnk' | grep -q . ||
+    find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it/NALF_it.lnk' | grep . >/dev/null ||
       fail "no Start-menu entry NALF_it"
     "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no uninstall entry"
     for sep in point comma; do
@@ -118,7 +118,7 @@ case $1 in
       sleep 0.2
     done
     [ ! -e "$program_files" ] || fail "left after uninstalling: $(find "$program_files")"
-    ! find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it*' | grep -q . || fail "the Start-menu entry stays"
+    ! find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it*' | grep . >/dev/null || fail "the Start-menu entry stays"
     ! "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry stays in the registry"
     [ -f "$user_data" ] || fail "the uninstaller removed the user's data file"
     ;;

@@ -38,7 +38,7 @@ compare() {
 }
 
 italian=""
-locale -a 2>/dev/null | grep -qix 'it_IT.utf8' && italian=it_IT.UTF-8
+locale -a 2>/dev/null | grep -ix 'it_IT.utf8' >/dev/null && italian=it_IT.UTF-8
 for fixture in "$fixtures"/*.csv; do
   case $fixture in *.expected.csv) continue ;; esac
   base=$(basename "$fixture" .csv)
