@@ -476,6 +476,8 @@ if ((with_qt)); then
     portable_road . point
   check "the same with a comma decimal separator" portable_road , comma
   separator .
+  # shellcheck source=windows-installers.sh
+  . scripts/windows-installers.sh
   echo "windows: the Windows program under Wine: $((SECONDS - gui_started)) s; screenshots in $screens"
 fi
 
