@@ -4,8 +4,9 @@
 #
 #   bench/batch_bench.sh [-n SAMPLE_SIZE] [-j "JOBS..."] [-e] [BUILD_DIR [CASES...]]
 #
-# BUILD_DIR defaults to build, CASES to 100000 1000000. The cases have sample
-# sizes 10 to 500, or all SAMPLE_SIZE with -n. -j runs each mode once per
+# BUILD_DIR defaults to build, CASES to 100000 1000000. The cases are
+# tests/support/generate_cases.awk's valid ones (sample sizes 3 to 999,999,
+# mostly up to 1,001), or all of SAMPLE_SIZE with -n. -j runs each mode once per
 # --jobs value given (e.g. -j "1 2") and prints the speed-up in wall time
 # over the first; without it the command picks its own number of jobs. -e
 # times the CSV with and without --estimates instead of CSV and --report.
@@ -38,17 +39,10 @@ exe=$build/src/nalf_it-batch
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Deterministic cases of the size typing produces; sample sizes 10 to 500,
-# or all $sample.
+# The valid cases of tests/support/generate_cases.awk, all of one sample
+# size with -n.
 generate() {
-  LC_ALL=C awk -v n="$1" -v sample="$sample" 'BEGIN {
-    print "mean_x,sd_x,mean_y,sd_y,r,n,score_x,score_y"
-    for (i = 1; i <= n; ++i) {
-      mx = 90 + i % 37; my = 45 + i % 23
-      printf "%d,%d.%d,%d,%d.%d,%.2f,%d,%d,%d\n", mx, 10 + i % 7, i % 10, my, 8 + i % 5, i % 9,
-             (i % 181 - 90) / 100, sample ? sample : 10 + i % 491, mx - 30 + i % 61, my - 20 + i % 41
-    }
-  }' > "$2"
+  LC_ALL=C awk -v cases="$1" -v sample="$sample" -v valid=1 -f tests/support/generate_cases.awk > "$2"
 }
 
 # Runs the command, its timing into $tmp/time and its wall time into

@@ -183,8 +183,9 @@ set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${_nalf_system})
 if(WIN32)
   # The portable zip, and the installer (NSIS, per machine, with a Start-menu
   # entry and an uninstaller that leaves the user's data file in
-  # %LOCALAPPDATA%). scripts/windows.sh makes the zip from a build with
-  # NALF_INSTALLED_LAYOUT off and the installer from one with it on.
+  # %LOCALAPPDATA%), both from one build. The installer puts the mark
+  # NALF_it.installed beside NALF_it.exe, which tells the program it is
+  # installed (src/platform/data_folder.h); the zip has none.
   set(CPACK_GENERATOR ZIP NSIS)
   set(CPACK_PACKAGE_EXECUTABLES NALF_it NALF_it)
   set(CPACK_NSIS_PACKAGE_NAME ${PROJECT_NAME})
@@ -195,6 +196,10 @@ if(WIN32)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/packaging/windows/NALF_it.ico)
   set(CPACK_NSIS_CONTACT "${NALF_PACKAGE_MAINTAINER}")
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+  # (Four backslashes: CPackConfig.cmake receives these values unescaped.)
+  set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
+    "FileOpen $0 '$INSTDIR\\\\bin\\\\NALF_it.installed' w\nFileClose $0")
+  set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Delete '$INSTDIR\\\\bin\\\\NALF_it.installed'")
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
   if(CMAKE_HOST_UNIX)

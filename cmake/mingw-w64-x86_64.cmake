@@ -1,6 +1,6 @@
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (packages
 # g++-mingw-w64-x86-64-posix), as scripts/windows.sh uses it:
-#   cmake --preset windows-batch      (or windows, windows-installer with Qt)
+#   cmake --preset windows-batch      (or windows, with Qt)
 # which is
 #   cmake -S . -B build-windows -G Ninja -DNALF_WINDOWS=OFF \
 #         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake

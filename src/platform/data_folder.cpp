@@ -64,11 +64,16 @@ std::string ExeDirectory()
 #endif
 }
 
+bool HasInstallerMark(const std::string& exeDirectory)
+{
+    return !exeDirectory.empty() && FileExists(exeDirectory + PathSeparator() + kInstallerMarkName);
+}
+
 bool IsInstalledCopy([[maybe_unused]] const std::string& exeDirectory)
 {
-#if defined(NALF_INSTALLED_LAYOUT)
-    return true;
-#elif !defined(_WIN32) && defined(NALF_INSTALL_BINDIR)
+#if defined(_WIN32)
+    return HasInstallerMark(exeDirectory);
+#elif defined(NALF_INSTALL_BINDIR)
     return !exeDirectory.empty() && SameFolder(exeDirectory, NALF_INSTALL_BINDIR);
 #else
     return false;

@@ -21,11 +21,18 @@ std::string ExeDirectoryOfWindowsPath(std::string_view exePath);
 // has no folder.
 std::string ExeDirectory();
 
-// True when the program in exeDirectory is an installed copy: the build was
-// made for an installer (the NALF_INSTALLED_LAYOUT option, which the Windows
-// installer's build turns on), or, on POSIX systems, exeDirectory is the
-// install prefix's bin folder the build was configured for (/usr/bin for the
-// Debian package).
+// The file a Windows installer puts beside NALF_it.exe (the setup and the MSI
+// do, the portable zip has none): one build of the program serves them all.
+inline constexpr const char* kInstallerMarkName = "NALF_it.installed";
+
+// True when a file (not a folder) named kInstallerMarkName lies in
+// exeDirectory; false for an empty exeDirectory.
+bool HasInstallerMark(const std::string& exeDirectory);
+
+// True when the program in exeDirectory is an installed copy: on Windows,
+// when the installer's mark lies beside it; on POSIX systems, when
+// exeDirectory is the install prefix's bin folder the build was configured
+// for (/usr/bin for the Debian package), by whatever path it is reached.
 bool IsInstalledCopy(const std::string& exeDirectory);
 
 // The data file fileName's path, its folder created when that is the user's:

@@ -24,6 +24,8 @@ private slots:
     void exeDirectoryOfWindowsPath();
     void runningProgramKeepsItBesideItself();
     void installedCopyIsTheInstallPrefixBin();
+    void installerMark_data();
+    void installerMark();
     void placeOfTheFile_data();
     void placeOfTheFile();
     void refusesWithoutAPlace_data();
@@ -83,6 +85,34 @@ void TestDataFolder::installedCopyIsTheInstallPrefixBin()
     QVERIFY(platform::IsInstalledCopy(link));
     QVERIFY(!platform::IsInstalledCopy(dir.path().toStdString()));
     QVERIFY(!platform::IsInstalledCopy(""));
+}
+
+void TestDataFolder::installerMark_data()
+{
+    QTest::addColumn<QString>("mark"); // what lies beside the program: "file", "folder" or ""
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("the installers' mark") << "file" << true;
+    QTest::newRow("nothing (the portable zip)") << "" << false;
+    QTest::newRow("a folder of that name") << "folder" << false;
+}
+
+// The mark the Windows installers put beside the program, tested here with
+// the same file operations the Windows build uses through its own seam.
+void TestDataFolder::installerMark()
+{
+    QFETCH(QString, mark);
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QString::fromLatin1(platform::kInstallerMarkName));
+    if (mark == QLatin1String("file")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (mark == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    }
+    QCOMPARE(platform::HasInstallerMark(dir.path().toStdString()), installed);
+    QVERIFY(!platform::HasInstallerMark(""));
 }
 
 void TestDataFolder::placeOfTheFile_data()

@@ -1,9 +1,10 @@
-// The save routine's Windows half, run for real (scripts/windows.sh builds
-// this with MinGW-w64 against the Qt-free platform library and runs it under
-// Wine). One line per row, "ok <row>" or "FAIL <row>: <why>"; exit status 1
-// when a row failed. Rows a system cannot show print "skip <row>: <why>".
+// The save routine's Windows half, run for real under Wine by ctest in the
+// Windows build (tests/windows/CMakeLists.txt). One line per row, "ok <row>"
+// or "FAIL <row>: <why>"; the exit status is 1 when a row failed. A row the
+// system cannot show prints "skip <row>: <why>".
 //
-//   save_probe FOLDER                       the rows, in FOLDER (a Windows path)
+//   save_probe [FOLDER]                     the rows, in FOLDER (a Windows
+//                                           path) or a new folder in %TEMP%
 //   save_probe --hold FILE READY RELEASE    holds FILE open without sharing
 //                                           until the event RELEASE is set,
 //                                           after setting READY (the "another
@@ -11,7 +12,8 @@
 //   save_probe --fill FILE                  saves into a FILE on a full disk:
 //                                           prints the error code and whether
 //                                           the old bytes and no temporary
-//                                           file remain
+//                                           file remain (tests/windows/
+//                                           full_disk.sh)
 
 #include <windows.h>
 
@@ -181,6 +183,24 @@ void SharingViolationRow(const std::string& self, const std::string& folder)
             + std::to_string(Temporaries(path).size()));
 }
 
+// A new folder in %TEMP% (UTF-8), empty on failure.
+std::string NewTemporaryFolder()
+{
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH)
+        return {};
+    const std::wstring folder = std::wstring(temp, n) + L"nalf_save_probe_" + std::to_wstring(GetCurrentProcessId());
+    if (!CreateDirectoryW(folder.c_str(), nullptr))
+        return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, folder.data(), static_cast<int>(folder.size()), utf8.data(), size, nullptr,
+                        nullptr);
+    return utf8;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -189,11 +209,15 @@ int main(int argc, char** argv)
         return Hold(argv[2], argv[3], argv[4]);
     if (argc == 3 && std::string(argv[1]) == "--fill")
         return Fill(argv[2]);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: save_probe FOLDER\n");
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: save_probe [FOLDER]\n");
         return 2;
     }
-    const std::string folder = argv[1];
+    const std::string folder = argc == 2 ? std::string(argv[1]) : NewTemporaryFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "save_probe: cannot make a folder in %%TEMP%%\n");
+        return 2;
+    }
 
     const std::string created = folder + "\\new.txt";
     int code = Save(created, "abc\r\n");

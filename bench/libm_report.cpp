@@ -1,15 +1,15 @@
 // The long double functions of the maths library that the statistics call,
 // with the arguments the Student t distribution gives them, and the
-// distribution itself (StudentTCdf, compiled in). One line per call:
+// distribution itself (StudentTCdf). One line per call:
 //   <function> <argument> <result, all its bits> <result as a double>
 // in hex: an 80-bit x87 value as 20 digits, a double as 16; the argument of
-// "cdf" is its degrees of freedom and t. scripts/windows.sh builds it with
-// the Linux compiler (glibc's libm) and with MinGW-w64 (its own libm) and
-// compares the two outputs line by line, so that a difference in the last
-// bits of either library shows even where the doubles the statistics keep
-// hide it.
+// "cdf" is its degrees of freedom and t. bench/libm_report.sh runs the
+// Linux build's (glibc's libm) and the Windows build's (MinGW-w64's own
+// libm, under Wine) and compares the two outputs line by line, so that a
+// difference in the last bits of either library shows even where the
+// doubles the statistics keep hide it. A report, not a test.
 //
-//   libm_probe [COUNT]   (COUNT pairs of degrees of freedom and t; 100000)
+//   nalf_libm_report [COUNT]   (COUNT pairs of degrees of freedom and t; 100000)
 
 #include <bit>
 #include <cmath>
