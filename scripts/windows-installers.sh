@@ -20,8 +20,8 @@
 #   - the setup's upgrade from the lower version in each mode: one entry, the
 #     data file as it was;
 #   - the setup's pages in Italian on an Italian system and in English
-#     otherwise, its first page offering the two modes; the current-user
-#     mode chosen there by keyboard installs into the user's folder.
+#     otherwise; its first page offering the two modes, the current-user
+#     mode chosen there by keyboard installing into the user's folder.
 # Uses from windows.sh: root, version, tmp, display, screens, figures,
 # check, road, installed_road and separator (with the globals
 # installed_road reads: user_data, program_files, exe_installed).
@@ -29,7 +29,7 @@
 nalf_install wixl msitools
 
 # The build the setup is made from: the MSI carries its files.
-setup_build=build-windows-installer
+setup_build=build-windows-qt
 # The same binaries packaged again under a lower version, for the upgrades.
 old_version=0.0.1
 installers_started=$SECONDS
@@ -239,31 +239,71 @@ check "the setup over a lower version, all users: one entry, this version, the f
 check "the same for the current user" setup_upgrade CurrentUser HKCU "$local_app_data/Programs/NALF_it"
 
 # --- The setup's pages -------------------------------------------------------------
-# setup_pages LANG TITLE: the setup started without switches in LANG on the
-# display shows a window titled TITLE.
-setup_pages() {
-  local id title="" status=0 setup_pid
+# setup_start LANG: starts the setup without switches in LANG on the display
+# and sets setup_pid, and setup_window once its window shows.
+setup_start() {
   DISPLAY=$display LANG=$1 LC_ALL=$1 wine "$setup" >"$tmp/setup-pages.log" 2>&1 &
   setup_pid=$!
+  setup_window=
   for _ in $(seq 120); do
-    id=$(DISPLAY=$display xdotool search --onlyvisible --name 'NALF_it' 2>/dev/null | head -n1)
-    [ -n "$id" ] && break
+    setup_window=$(DISPLAY=$display xdotool search --onlyvisible --name 'NALF_it' 2>/dev/null | head -n1)
+    [ -n "$setup_window" ] && return 0
     sleep 0.25
   done
-  if [ -n "$id" ]; then
-    title=$(DISPLAY=$display xdotool getwindowname "$id" | sed 's/ *$//')
-    DISPLAY=$display import -window root "$screens/setup-$1.png" 2>/dev/null || true
-  fi
-  [ "$title" = "$2" ] || { echo "windows:   the setup in $1 shows ${title:+\"$title\"}${title:-no window}"; status=1; }
+  echo "windows:   the setup showed no window"
+  return 1
+}
+setup_stop() {
   kill "$setup_pid" 2>/dev/null
   wait "$setup_pid" 2>/dev/null
   wineserver -k 2>/dev/null || true
   wait_prefix
+}
+# setup_pages LANG TITLE: the setup's window in LANG is titled TITLE.
+setup_pages() {
+  local title status=0
+  if setup_start "$1"; then
+    title=$(DISPLAY=$display xdotool getwindowname "$setup_window" | sed 's/ *$//')
+    DISPLAY=$display import -window root "$screens/setup-$1.png" 2>/dev/null || true
+    [ "$title" = "$2" ] || { echo "windows:   the setup in $1 is titled \"$title\""; status=1; }
+  else
+    status=1
+  fi
+  setup_stop
   return $status
+}
+# setup_by_keyboard: on the first page (an administrator's: both modes), the
+# current user chosen with the keyboard (Tab to the choice, Down to its second
+# button), then Enter through the licence, folder and last pages; the setup
+# ends, having installed for the current user.
+setup_by_keyboard() {
+  setup_start it_IT.UTF-8 || { setup_stop; return 1; }
+  local key
+  for key in Tab Tab Down Return Return Return; do
+    DISPLAY=$display xdotool key --clearmodifiers "$key"
+    sleep 0.5
+  done
+  # The last page shows once the files are in place.
+  for _ in $(seq 240); do
+    [ -n "$(entries HKCU)" ] && break
+    sleep 0.25
+  done
+  sleep 1
+  DISPLAY=$display xdotool key --clearmodifiers Return
+  local status=0
+  for _ in $(seq 120); do
+    kill -0 "$setup_pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  kill -0 "$setup_pid" 2>/dev/null && { echo "windows:   the setup did not end at its last page"; status=1; }
+  setup_stop
+  ((status == 0)) && one_entry HKCU "$version" && same_files "$local_app_data/Programs/NALF_it"
 }
 fresh_prefix setup-pages
 check "the setup's pages are Italian on an Italian system" setup_pages it_IT.UTF-8 "Installazione di NALF_it"
 check "and English on another" setup_pages C.UTF-8 "NALF_it Setup"
+check "the current user chosen on its first page by keyboard: installed into %LOCALAPPDATA%\\Programs, entry under HKCU" \
+  setup_by_keyboard
 
 # Back to windows.sh's prefix and its server.
 wineserver -k 2>/dev/null || true
