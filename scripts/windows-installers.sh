@@ -56,6 +56,9 @@ uninstall_path='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 main_prefix=$WINEPREFIX
 pristine=$tmp/wine-pristine
 WINEPREFIX=$pristine wineboot -i >"$tmp/pristine.log" 2>&1 || { cat "$tmp/pristine.log" >&2; exit 1; }
+# The font faces windows.sh's prefix substitutes, the same here.
+wine reg export 'HKCU\Software\Wine\Fonts\Replacements' "$tmp/faces.reg" /y >/dev/null 2>&1 &&
+  WINEPREFIX=$pristine wine reg import "$tmp/faces.reg" >/dev/null 2>&1
 WINEPREFIX=$pristine wineserver -w
 
 # fresh_prefix NAME: a prefix of its own, on a server of its own that ends
@@ -200,6 +203,11 @@ setup_mode() {
   run_setup "$setup" /S "/$1" || return 1
   [ -f "$3/Uninstall.exe" ] || { echo "windows:   no uninstaller in $3"; return 1; }
   same_files "$3" && one_entry "$2" "$version" || return 1
+  # The list of installed programs shows the program's own icon.
+  case $(entries "$2") in
+    *"|$(winepath -w "$3/bin/NALF_it.exe"),0") ;;
+    *) echo "windows:   the entry's icon: $(entries "$2")"; return 1 ;;
+  esac
   local menu
   menu=$(start_menu_entry) || return 1
   case $1 in
