@@ -2,7 +2,8 @@
 # Windows, built and checked from Linux with Debian's packages; also how a
 # developer makes the Windows packages:
 #   dist/NALF_it-<version>-windows-x86_64.zip  the portable programs
-#   dist/NALF_it-<version>-setup.exe           the installer (NSIS)
+#   dist/NALF_it-<version>-setup.exe           the setup (NSIS): all users or one
+#   dist/NALF_it-<version>-x64.msi             the MSI, per machine
 #   dist/NALF_it-<version>-source.tar.gz       the source they were built from
 #
 # 1. Qt for MinGW (scripts/qt-mingw.sh), built once per machine when its
@@ -25,7 +26,10 @@
 #    report compared byte for byte with the Linux program's; its data file in
 #    %LOCALAPPDATA%\NALF_it, nothing beside the program; the uninstaller (/S)
 #    leaving only that data file; then the zip unpacked into a folder with a
-#    space, the same road, its data file beside the program.
+#    space, the same road, its data file beside the program. Then the MSI is
+#    made and both installers checked, each in a fresh prefix
+#    (scripts/windows-installers.sh): msiexec /i /qn and /x /qn, the setup's
+#    /AllUsers and /CurrentUser, upgrades from a lower version, its pages.
 # Where MinGW-w64's maths library gives other bits than glibc's is a report
 # of its own: bench/libm_report.sh.
 # Installs what is missing (scripts/lib/install.sh). The exit status is 1
