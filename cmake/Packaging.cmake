@@ -181,30 +181,24 @@ string(TOLOWER "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}" _nalf_system)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${_nalf_system})
 
 if(WIN32)
-  # The portable zip, and the installer (NSIS, per machine, with a Start-menu
-  # entry and an uninstaller that leaves the user's data file in
-  # %LOCALAPPDATA%), both from one build. The installer puts the mark
-  # NALF_it.installed beside NALF_it.exe, which tells the program it is
-  # installed (src/platform/data_folder.h); the zip has none.
+  # The portable zip, the setup (NSIS) and the MSI, all from one build. The
+  # setup and the MSI (cmake/WindowsInstallers.cmake: their template and
+  # script read the settings below) put the mark NALF_it.installed beside
+  # NALF_it.exe, which tells the program it is installed
+  # (src/platform/data_folder.h); the zip has none.
   set(CPACK_GENERATOR ZIP NSIS)
-  set(CPACK_PACKAGE_EXECUTABLES NALF_it NALF_it)
   set(CPACK_NSIS_PACKAGE_NAME ${PROJECT_NAME})
-  set(CPACK_NSIS_DISPLAY_NAME "${PROJECT_NAME} ${PROJECT_VERSION}")
-  set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\NALF_it.exe")
   set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/packaging/windows/NALF_it.ico)
   set(CPACK_NSIS_MUI_UNIICON ${PROJECT_BINARY_DIR}/packaging/windows/NALF_it.ico)
-  set(CPACK_NSIS_CONTACT "${NALF_PACKAGE_MAINTAINER}")
-  set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   # (Four backslashes: CPackConfig.cmake receives these values unescaped.)
   set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS
     "FileOpen $0 '$INSTDIR\\\\bin\\\\NALF_it.installed' w\nFileClose $0")
   set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Delete '$INSTDIR\\\\bin\\\\NALF_it.installed'")
-  set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
   if(CMAKE_HOST_UNIX)
     set(CPACK_NSIS_EXECUTABLE ${_nalf_pkg}/windows/makensis-amd64.sh)
   endif()
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstallers.cmake)
 elseif(APPLE)
   set(CPACK_GENERATOR ZIP)
 else()

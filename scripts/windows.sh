@@ -19,10 +19,14 @@
 #    installed and the portable NALF_it.exe driven along the end-to-end
 #    driver's road under a point and a comma, their reports compared with the
 #    Linux program's, their figures where each keeps them, and what the
-#    uninstaller leaves. The Linux build in build/ gives the references and
-#    the driver (built by the tests' fixture where needed); the checked
+#    uninstaller leaves; the MSI (wixl) and the setup's two modes (all users,
+#    the current user only) each in a fresh prefix: installed silently, the
+#    program driven, removed, and upgrades from the same binaries packaged
+#    under a lower version. The Linux build in build/ gives the references
+#    and the driver (built by the tests' fixture where needed); the checked
 #    pictures of the windows go to build-windows-qt/screens/.
-# 3. With Qt, the packages into dist/, with the source they were built from.
+# 3. With Qt, the packages (zip, setup, MSI) into dist/, with the source they
+#    were built from.
 # Where MinGW-w64's maths library gives other bits than glibc's is a report
 # of its own: bench/libm_report.sh.
 # Installs what is missing (scripts/lib/install.sh). The exit status is 1
@@ -38,7 +42,7 @@ nalf_install g++-mingw-w64-x86-64-posix wine wine64 librsvg2-bin icoutils qt6-tr
 with_qt=1
 [ "${NALF_SKIP_WINDOWS_QT:-0}" = 1 ] && with_qt=0
 if ((with_qt)); then
-  nalf_install nsis unzip xvfb xdotool x11-utils imagemagick fonts-liberation
+  nalf_install nsis wixl msitools unzip xvfb xdotool x11-utils imagemagick fonts-liberation
 fi
 
 launcher=()
@@ -80,11 +84,16 @@ if ((with_qt)); then
   # The packages the tests made and checked, and the source the LGPL's
   # relinking note points to (RELINKING.txt in both).
   mkdir -p dist
-  rm -f dist/NALF_it-*-windows-x86_64.zip dist/NALF_it-*-setup.exe dist/NALF_it-*-source.tar.gz
-  [ -f "$dir/packages/NALF_it-$version-setup.exe" ] || { echo "windows: no packages made"; exit 1; }
-  cp "$dir/packages/NALF_it-$version-windows-x86_64.zip" "$dir/packages/NALF_it-$version-setup.exe" dist/
+  rm -f dist/NALF_it-*-windows-x86_64.zip dist/NALF_it-*-setup.exe dist/NALF_it-*-x64.msi \
+    dist/NALF_it-*-source.tar.gz
+  packages=("$dir/packages/NALF_it-$version-windows-x86_64.zip" "$dir/packages/NALF_it-$version-setup.exe"
+    "$dir/packages/NALF_it-$version-x64.msi")
+  for p in "${packages[@]}"; do
+    [ -f "$p" ] || { echo "windows: no $p made"; exit 1; }
+  done
+  cp "${packages[@]}" dist/
   git archive --format=tar.gz --prefix="NALF_it-$version/" -o "dist/NALF_it-$version-source.tar.gz" HEAD
-  ls -l dist/NALF_it-"$version"-windows-x86_64.zip dist/NALF_it-"$version"-setup.exe \
+  ls -l dist/NALF_it-"$version"-windows-x86_64.zip dist/NALF_it-"$version"-setup.exe dist/NALF_it-"$version"-x64.msi \
     dist/NALF_it-"$version"-source.tar.gz | awk '{printf "windows: %s %.1f MB\n", $NF, $5 / 1048576}'
 fi
 echo "windows: took $((SECONDS - started)) s"
