@@ -13,6 +13,8 @@
 # "packages: N passed, M failed" and fails when any check did.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 
 bash scripts/package.sh || { echo "packages: 0 passed, 1 failed"; exit 1; }
 

@@ -10,6 +10,8 @@
 # build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 dir=${NALF_FUZZ_DIR:-build-fuzz}
 seconds=300
 merge=0

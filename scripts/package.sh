@@ -6,6 +6,8 @@
 # names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 bash scripts/setup.sh --package
 dir=${NALF_RELEASE_DIR:-build-release}
 

@@ -4,6 +4,8 @@
 # same Qt version as the Linux one, from nothing but Debian's packages.
 #
 #   bash scripts/qt-mingw.sh          build when missing; print the prefix
+#   bash scripts/qt-mingw.sh --cached print the prefix when it is built, or
+#                                     exit with 1 (builds nothing)
 #
 # The result is a static qtbase (Core, Gui, Widgets, PrintSupport and the
 # Windows platform plugin; no tests, examples, SQL, network, D-Bus or OpenGL)
@@ -44,6 +46,12 @@ configure_options=(
 key=$(printf '%s\n' "$version" "${configure_options[@]}" | sha256sum | cut -c1-12)
 cache=${NALF_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/nalf_it}
 prefix=$cache/qt-$upstream-mingw-$key
+
+if [ "${1:-}" = --cached ]; then
+  [ -f "$prefix/.complete" ] || exit 1
+  echo "$prefix"
+  exit 0
+fi
 
 mkdir -p "$cache"
 # One build at a time: a second caller waits for the first one's result.

@@ -19,6 +19,8 @@
 # left to the plain run; the code they cover runs here in the quicker tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 if [ ! -f build-asan/build.ninja ]; then
   cmake --preset asan >/dev/null
 fi

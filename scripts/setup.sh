@@ -9,6 +9,8 @@
 #                                    nothing (scripts/package.sh has its own build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 # shellcheck source=lib/install.sh
 . scripts/lib/install.sh
 

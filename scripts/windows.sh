@@ -33,6 +33,8 @@
 # when a check failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=lib/compiler_cache.sh
+. scripts/lib/compiler_cache.sh
 started=$SECONDS
 version=$(sed -n 's/^project(NALF_it VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
@@ -45,15 +47,11 @@ if ((with_qt)); then
   nalf_install nsis wixl msitools unzip xvfb xdotool x11-utils imagemagick fonts-liberation
 fi
 
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
 # configure PRESET DIR: configures DIR with PRESET (quick on a folder
 # configured before: what changed only).
 configure() {
   mkdir -p "$2"
-  cmake --preset "$1" "${launcher[@]}" >"$2/configure.log" 2>&1 ||
+  cmake --preset "$1" >"$2/configure.log" 2>&1 ||
     { cat "$2/configure.log" >&2; exit 1; }
 }
 
