@@ -71,7 +71,7 @@ QRect E2eScaling::Frame(const QString& window) const
                         .split(QLatin1Char(','));
             return sides.size() == 4;
         },
-        3000);
+        15000);
     if (sides.size() != 4)
         return {};
     return frame.adjusted(-sides[0].trimmed().toInt(), -sides[2].trimmed().toInt(),
@@ -80,14 +80,16 @@ QRect E2eScaling::Frame(const QString& window) const
 
 void E2eScaling::CheckPlacement(const QString& window, const QString& what)
 {
-    // The window manager may move a window once more after mapping it.
+    // The window manager may move a window once more after mapping it, and
+    // on a busy machine it may take seconds to: the wait ends as soon as the
+    // frame is in place.
     QRect frame;
     const bool placed = WaitFor(
         [&] {
             frame = Frame(window);
             return frame.isValid() && frame.top() == 0;
         },
-        3000);
+        15000);
     const QString where = QStringLiteral("%1: frame at %2, %3, %4 × %5")
                               .arg(what)
                               .arg(frame.x())
