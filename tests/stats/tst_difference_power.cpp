@@ -126,19 +126,14 @@ void TestDifferencePower::finerRulesAgree_data()
     QTest::addColumn<double>("rho");
     QTest::addColumn<int>("n");
     QTest::addColumn<CaseModel>("model");
-    QTest::addColumn<double>("tolerance");
     int row = 0;
     for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 200, 2001, 100000})
         for (const double rho : {-0.95, 0.0, 0.5, 0.95})
             for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0}})
-                for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
-                    // At n = 3 the weight near vanishing sample SDs slows the
-                    // convergence (see difference_power.cpp).
-                    const bool slow = n == 3;
+                for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed})
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
-                        << d1 << d2 << rho << n << model << (slow ? 3e-6 : 1e-7);
-                }
+                        << d1 << d2 << rho << n << model;
 }
 
 void TestDifferencePower::finerRulesAgree()
@@ -148,12 +143,11 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(double, rho);
     QFETCH(int, n);
     QFETCH(CaseModel, model);
-    QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
-    const int size = stats::DifferenceRuleSize(n) + (model == CaseModel::Fixed ? 8 : 0);
+    const int size = stats::DifferenceRuleSize(s, n);
     const double power = stats::DifferencePower(s, n);
     const double finer = stats::DifferencePower(s, n, 2 * size);
-    QVERIFY2(std::fabs(power - finer) <= tolerance,
+    QVERIFY2(std::fabs(power - finer) <= 1e-7,
              qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
 }
 
