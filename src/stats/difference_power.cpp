@@ -75,8 +75,9 @@ namespace {
 // A fixed case's tails are sharper (its variance is 1/n, not 1 + 1/n): larger rules.
 constexpr int FixedExtra = 8;
 constexpr double Pi = 3.14159265358979323846;
-// Up to this n the small-sample rule is used (see SmallSamplePower).
-constexpr int SmallLimit = 12;
+// Up to this n the small-sample rule is used (see SmallSamplePower); its
+// cost grows with n (the closed form in the scale takes 2n steps).
+constexpr int SmallLimit = 45;
 // The small-sample rule's adaptive rule in lambda: its initial panels, their
 // most, and its tolerance (on the Kronrod-Gauss differences, far larger than
 // the Kronrod rule's own error).
@@ -153,7 +154,8 @@ struct GivenCovariance {
 };
 
 // The small-sample rule. For n up to SmallLimit the product rule below
-// converges slowly: where sX and sY vanish the power given S tends to 1 at a
+// converges slowly, or not at all where the power given S dips (see
+// DifferencePower): where sX and sY vanish the power given S tends to 1 at a
 // rate that depends on the direction of approach (two cones, at u = v = 0
 // and at a = b = c = 0), and chi(1) and chi(2) put weight there. So the
 // sample covariance is described by its own coordinates instead:
@@ -369,16 +371,21 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
 // Why the rules converge: for n above SmallLimit the integrand is an
 // analytic function of (a, b, c) where the weight lies, varying on the scale
 // of the variables' own spread (the tails' arguments move by O(1) when a
-// Bartlett variable moves by one standard deviation, for every n, also for
-// a fixed case whose tails sharpen as n grows; a fixed case's rules are
-// larger all the same). It is not smooth where sY or sX vanishes (a cone,
-// see SmallSamplePower), but there the chi densities' factors c^(m - 2) and
+// Bartlett variable moves by one standard deviation), except near the
+// surface where d1 / sX = d2 / sY: there the power given S dips, between
+// walls whose steepness grows with |d1| and |d2| and, for a fixed case, with
+// n. It is not smooth where sY or sX vanishes (a cone, see
+// SmallSamplePower), but there the chi densities' factors c^(m - 2) and
 // a^(m - 1) flatten it below the rules' error; for smaller n the
-// small-sample rule takes over. DifferenceRuleSize gives sizes whose
-// difference from rules twice as large (for the small-sample rule: phi's
-// rule doubled and every panel of lambda's halved), over d1, d2 up to 8,
-// |rho| up to 0.95 and n from 3 to 100,000
-// (tests/stats/tst_difference_power.cpp), stays below 1e-7.
+// small-sample rule takes over, which also resolves the dip. DifferenceRuleSize
+// gives sizes whose difference from rules twice as large (for the
+// small-sample rule: phi's rule doubled and every panel of lambda's halved),
+// over d1, d2 up to 8, |rho| up to 0.95 and n from 3 to 100,000
+// (tests/stats/tst_difference_power.cpp), stays below 1e-7 - with one known
+// exception: a fixed case above SmallLimit whose effects share a sign and
+// nearly agree with |rho| near 1 (d1 = -8, d2 = -7, rho = 0.95: up to about
+// 1e-2 between n = 46 and 2000), where the product rule does not follow the
+// dip's walls.
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
 {
     const long double nn = n;
@@ -441,7 +448,7 @@ int DifferenceRuleSize(const PowerScenario& scenario, int n)
     if (n <= SmallLimit)
         return n == 3 ? 64 : (n == 4 ? 48 : (n <= 6 ? 40 : 32));
     const int extra = scenario.model == CaseModel::Fixed ? FixedExtra : 0;
-    if (n <= 40)
+    if (n <= 100)
         return 20 + extra;
     if (n <= 200)
         return 14 + extra;
