@@ -47,23 +47,34 @@ ChiNormalTails ChiNormal::Cdfs(double a, double beta, bool both) const
     const double s = std::sqrt(s2);
     const double phiA = 0.39894228040143267794 * std::exp(-a * a / 2);
     const double start = s * std::exp(-a * a * s2 / 2);
-    ChiNormalTails result;
-    for (const double sign : {1.0, -1.0}) {
-        if (sign < 0 && !both)
-            break;
-        const double mu = sign * a * beta * s2;
-        double previous = start * NormalCdf(mu / s);  // h_0
-        double current = mu * previous + s2 * phiA;    // h_1
-        double sum = previous;
-        for (std::size_t j = 0; j < steps_.size(); ++j) {  // i = j + 2
-            const double next = mu * steps_[j].ratio * current + steps_[j].fraction * s2 * previous;
-            previous = current;
-            current = next;
-            if (j % 2 == 0)
-                sum += next;
+    // The recurrences at a and at -a run side by side: two independent
+    // chains keep the processor busy where one would wait on the last product.
+    const double muUp = a * beta * s2;
+    const double muDown = -muUp;
+    double previousUp = start * NormalCdf(muUp / s);  // h_0
+    double currentUp = muUp * previousUp + s2 * phiA;  // h_1
+    double sumUp = previousUp;
+    double previousDown = both ? start * NormalCdf(muDown / s) : 0;
+    double currentDown = muDown * previousDown + s2 * phiA;
+    double sumDown = previousDown;
+    for (std::size_t j = 0; j < steps_.size(); ++j) {  // i = j + 2
+        const double ratio = steps_[j].ratio;
+        const double fraction = steps_[j].fraction * s2;
+        const double nextUp = muUp * ratio * currentUp + fraction * previousUp;
+        const double nextDown = muDown * ratio * currentDown + fraction * previousDown;
+        previousUp = currentUp;
+        currentUp = nextUp;
+        previousDown = currentDown;
+        currentDown = nextDown;
+        if (j % 2 == 0) {
+            sumUp += nextUp;
+            sumDown += nextDown;
         }
-        (sign > 0 ? result.upper : result.lower) = NormalCdf(sign * a) - beta * sum;
     }
+    ChiNormalTails result;
+    result.upper = NormalCdf(a) - beta * sumUp;
+    if (both)
+        result.lower = NormalCdf(-a) - beta * sumDown;
     return result;
 }
 
