@@ -91,10 +91,11 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int SmallLimit = 45;
 // The small-sample rule's adaptive rule in lambda: its initial panels, their
 // most, and its tolerance (on the Kronrod-Gauss differences, far larger than
-// the Kronrod rule's own error).
+// the Kronrod rule's own error; the smallest n, whose weight has the longest
+// tails, need the tightest).
 constexpr int InitialPanels = 2;
 constexpr std::size_t MaxPanels = 64;
-constexpr double LambdaTolerance = 1e-6;
+double LambdaTolerance(int n) { return n <= 5 ? 1e-6 : 1e-5; }
 
 double Clamp(double power) { return power < 0 ? 0 : (power > 1 ? 1 : power); }
 // x^k for k >= 0, by squaring (a few products, where exp and log cost more)
@@ -326,7 +327,7 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
         }
         return std::make_pair(mass, error);
     };
-    for (auto [mass, error] = sum(); error > LambdaTolerance * mass && panels.size() < MaxPanels; std::tie(mass, error) = sum()) {
+    for (auto [mass, error] = sum(); error > LambdaTolerance(n) * mass && panels.size() < MaxPanels; std::tie(mass, error) = sum()) {
         const auto worst = std::max_element(panels.begin(), panels.end(),
                                             [](const Panel& a, const Panel& b) { return a.error < b.error; });
         const double low = worst->low, high = worst->high, middle = (low + high) / 2;
