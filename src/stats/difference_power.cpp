@@ -89,13 +89,17 @@ constexpr double Pi = 3.14159265358979323846;
 // Up to this n the small-sample rule is used (see SmallSamplePower); its
 // cost grows with n (the closed form in the scale takes 2n steps).
 constexpr int SmallLimit = 45;
+// A fixed case whose effects share a sign takes the small-sample rule at
+// every n (see DifferencePower), above SmallLimit with this Gauss rule in
+// the scale.
+constexpr int ScaleRuleSize = 10;
 // The small-sample rule's adaptive rule in lambda: its initial panels, their
 // most, and its tolerance (on the Kronrod-Gauss differences, far larger than
 // the Kronrod rule's own error; the smallest n, whose weight has the longest
 // tails, need the tightest).
 constexpr int InitialPanels = 2;
 constexpr std::size_t MaxPanels = 64;
-double LambdaTolerance(int n) { return n <= 5 ? 1e-6 : 1e-5; }
+double LambdaTolerance(int n) { return n <= 5 ? 1e-6 : (n <= 45 ? 1e-5 : 1e-6); }
 
 double Clamp(double power) { return power < 0 ? 0 : (power > 1 ? 1 : power); }
 // x^k for k >= 0, by squaring (a few products, where exp and log cost more)
@@ -165,6 +169,11 @@ struct GivenCovariance {
     }
 };
 
+bool SmallSampleRule(const PowerScenario& s, int n)
+{
+    return n <= SmallLimit || (s.model == CaseModel::Fixed && s.effectX * s.effectY > 0);
+}
+
 // The small-sample rule. For n up to SmallLimit the product rule below
 // converges slowly, or not at all where the power given S dips (see
 // DifferencePower): where sX and sY vanish the power given S tends to 1 at a
@@ -206,12 +215,20 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
     const double vMax = std::asinh(lambdaMax / spread);
     const GaussRule unit = Cached('r', 0, size);
     const double scaleQ = m / ((1 - rho) * (1 + rho));
-    const ChiNormal chi(n - 1);
+    // Above SmallLimit (a fixed case whose power dips) the scale takes a
+    // chi(2m) Gauss rule instead of the closed form, whose cost grows with m.
+    const bool closedForm = n <= SmallLimit;
+    const ChiNormal chi(closedForm ? n - 1 : 1);
+    const GaussRule scaleRule = closedForm ? GaussRule{} : Cached('c', 2 * (n - 1), (finer ? 2 : 1) * ScaleRuleSize);
     const double peakGap = 1 - absRho;
+    // For large m the weight is scaled by its value at lambda = 0, r = rho,
+    // about its mode, in logarithms (its powers would underflow).
+    const double logMode = (m - 2) / 2 * std::log((1 - rho) * (1 + rho)) - m * std::log((1 - rho) * (1 + rho));
 
     // What depends on phi alone, once per node of its rule.
     struct Angle {
-        double weight;     // dphi sin(phi)^(m - 2)
+        double weight;     // dphi sin(phi)^(m - 2), or dphi alone for large m
+        double logSin;     // (m - 2) log sin(phi), for large m
         double oneMinusRhoR;
         double threshold;  // of the worksheet's test, given r
     };
@@ -226,11 +243,12 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
         const double oneMinusR = 2 * halfSin * halfSin;
         const double onePlusR = 2 * halfCos * halfCos;
         double weight = dPhi;
-        if (m > 2)
-            weight *= std::exp((m - 2) * std::log(std::sin(phi)));
+        const double logSin = m > 2 ? (m - 2) * std::log(std::sin(phi)) : 0;
+        if (closedForm)
+            weight *= std::exp(logSin);
         // 1 - rho r = (1 - |rho|) + |rho| (1 -+ r)
         const double oneMinusRhoR = (1 - absRho) + absRho * (rho >= 0 ? oneMinusR : onePlusR);
-        angles.push_back({weight, oneMinusRhoR, given.Threshold(oneMinusR, onePlusR)});
+        angles.push_back({weight, logSin, oneMinusRhoR, given.Threshold(oneMinusR, onePlusR)});
     }
 
     // The weighted power and the weight integrated over phi at one v, times
@@ -257,11 +275,20 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
         Slice result;
         for (const Angle& angle : angles) {
             const double gap = coshMinusOne + angle.oneMinusRhoR;  // cosh(lambda) - rho r
-            const double weight = dLambda * angle.weight / Power(gap / peakGap, n - 1);
+            const double weight = dLambda * angle.weight
+                                  * (closedForm ? 1 / Power(gap / peakGap, n - 1)
+                                                : std::exp(angle.logSin - m * std::log(gap) - logMode));
             if (weight == 0)
                 continue;
             const double beta = angle.threshold * rootRatio / std::sqrt(gap);
-            result.power += weight * static_cast<long double>(given.Tails(chi, delta, beta));
+            double power = 0;
+            if (closedForm) {
+                power = given.Tails(chi, delta, beta);
+            } else {
+                for (std::size_t k = 0; k < scaleRule.nodes.size(); ++k)
+                    power += scaleRule.weights[k] * given.Reject(delta, 1, beta * scaleRule.nodes[k]);
+            }
+            result.power += weight * static_cast<long double>(power);
             result.mass += weight;
         }
         return result;
@@ -393,11 +420,12 @@ double SmallSamplePower(int n, double rho, int size, bool finer, const GivenCova
 // gives sizes whose difference from rules twice as large (for the
 // small-sample rule: phi's rule doubled and every panel of lambda's halved),
 // over d1, d2 up to 8, |rho| up to 0.95 and n from 3 to 100,000
-// (tests/stats/tst_difference_power.cpp), stays below 1e-7 - with one known
-// exception: a fixed case above SmallLimit whose effects share a sign and
-// nearly agree with |rho| near 1 (d1 = -8, d2 = -7, rho = 0.95: up to about
-// 1e-2 between n = 46 and 2000), where the product rule does not follow the
-// dip's walls.
+// (tests/stats/tst_difference_power.cpp), stays below 1e-7, or 3e-7 for a
+// fixed case above SmallLimit whose effects share a sign. Such a case takes
+// the small-sample rule at every n, since the product rule does not follow
+// its dip (d1 = -8, d2 = -7, rho = 0.95: rules twice as large differed by up
+// to 1e-2 between n = 46 and 2000); it costs more than the product rule
+// would (about 1.2 ms on average, up to about 6 ms, against 0.3 to 1.3 ms).
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
 {
     const long double nn = n;
@@ -420,7 +448,7 @@ double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
     given.upper = UpperSide(scenario);
 
     const int size = ruleSize > 0 ? ruleSize : DifferenceRuleSize(scenario, n);
-    if (n <= SmallLimit)
+    if (SmallSampleRule(scenario, n))
         return Clamp(SmallSamplePower(n, rho, size, ruleSize > DifferenceRuleSize(scenario, n), given));
 
     const GaussRule& ruleA = Cached('c', n - 1, size);
@@ -457,6 +485,8 @@ double DifferencePower(const PowerScenario& scenario, int n, int ruleSize)
 int DifferenceRuleSize(const PowerScenario& scenario, int n)
 {
     // phi's rule: n = 3, with no sin(phi) factor in the weight, takes the most
+    if (SmallSampleRule(scenario, n) && n > SmallLimit)
+        return 48;
     if (n <= SmallLimit)
         return n == 3 ? 64 : (n == 4 ? 48 : (n <= 6 ? 40 : 32));
     const int extra = scenario.model == CaseModel::Fixed ? FixedExtra : 0;

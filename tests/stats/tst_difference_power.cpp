@@ -126,6 +126,7 @@ void TestDifferencePower::finerRulesAgree_data()
     QTest::addColumn<double>("rho");
     QTest::addColumn<int>("n");
     QTest::addColumn<CaseModel>("model");
+    QTest::addColumn<double>("tolerance");
     int row = 0;
     for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 45, 46, 200, 2001, 100000})
         for (const double rho : {-0.95, 0.0, 0.5, 0.95})
@@ -133,13 +134,12 @@ void TestDifferencePower::finerRulesAgree_data()
                                          std::pair{-8.0, -7.0}, std::pair{3.0, 2.5}})
                 for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
                     // Effects of one sign make the power given the sample
-                    // covariance dip where d1 / sX = d2 / sY; a fixed case's
-                    // dip is not yet followed above n = 45 (difference_power.cpp).
-                    if (model == CaseModel::Fixed && n > 45 && d1 * d2 > 0)
-                        continue;
+                    // covariance dip where d1 / sX = d2 / sY; a fixed case
+                    // above n = 45 is held to 3e-7 there (difference_power.cpp).
+                    const bool dip = model == CaseModel::Fixed && n > 45 && d1 * d2 > 0;
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
-                        << d1 << d2 << rho << n << model;
+                        << d1 << d2 << rho << n << model << (dip ? 3e-7 : 1e-7);
                 }
 }
 
@@ -150,11 +150,12 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(double, rho);
     QFETCH(int, n);
     QFETCH(CaseModel, model);
+    QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
     const int size = stats::DifferenceRuleSize(s, n);
     const double power = stats::DifferencePower(s, n);
     const double finer = stats::DifferencePower(s, n, 2 * size);
-    QVERIFY2(std::fabs(power - finer) <= 1e-7,
+    QVERIFY2(std::fabs(power - finer) <= tolerance,
              qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
 }
 
@@ -175,6 +176,7 @@ void TestDifferencePower::simulationAgrees_data()
     // near-equal effects of one sign: the power given the covariance dips
     QTest::newRow("dip fixed n 13") << -8.0 << -7.0 << 0.95 << 13 << CaseModel::Fixed << 1;
     QTest::newRow("dip random n 40") << 3.0 << 2.5 << 0.95 << 40 << CaseModel::Random << 2;
+    QTest::newRow("dip fixed n 100") << -8.0 << -7.0 << 0.95 << 100 << CaseModel::Fixed << 2;
 }
 
 void TestDifferencePower::simulationAgrees()
