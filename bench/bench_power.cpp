@@ -39,7 +39,7 @@ void BM_DifferencePower(benchmark::State& state)
         benchmark::DoNotOptimize(stats::DifferencePower(s, n));
 }
 BENCHMARK(BM_DifferencePower)
-    ->Args({3, 0})->Args({10, 0})->Args({10, 1})->Args({30, 0})->Args({100, 0})->Args({1000, 0})
+    ->ArgsProduct({{3, 4, 6, 10, 12, 13, 30, 45, 46, 1000, 100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // The 0.6 example (n = 24 found), a difference test reaching 0.3 (n = 37),

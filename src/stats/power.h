@@ -41,12 +41,11 @@ double DeficitPower(const PowerScenario& scenario, int n);
 
 // The difference test's power by deterministic quadrature (difference_power.cpp
 // says how); ruleSize 0 takes the size that reaches 1e-7, a positive ruleSize
-// sets the size of each of the three Gauss rules (for the convergence checks).
+// sets the size of each of its Gauss rules (for the convergence checks).
 double DifferencePower(const PowerScenario& scenario, int n, int ruleSize = 0);
 
-// The number of nodes per dimension DifferencePower uses by default at n
-// (for a random case; a fixed case takes 8 more).
-int DifferenceRuleSize(int n);
+// The number of nodes per dimension DifferencePower uses by default.
+int DifferenceRuleSize(const PowerScenario& scenario, int n);
 
 // The power as n grows without bound.
 double PowerLimit(const PowerScenario& scenario);

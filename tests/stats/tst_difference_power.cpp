@@ -128,16 +128,18 @@ void TestDifferencePower::finerRulesAgree_data()
     QTest::addColumn<CaseModel>("model");
     QTest::addColumn<double>("tolerance");
     int row = 0;
-    for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 200, 2001, 100000})
+    for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 45, 46, 200, 2001, 100000})
         for (const double rho : {-0.95, 0.0, 0.5, 0.95})
-            for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0}})
+            for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0},
+                                         std::pair{-8.0, -7.0}, std::pair{3.0, 2.5}})
                 for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
-                    // At n = 3 the weight near vanishing sample SDs slows the
-                    // convergence (see difference_power.cpp).
-                    const bool slow = n == 3;
+                    // Effects of one sign make the power given the sample
+                    // covariance dip where d1 / sX = d2 / sY; a fixed case
+                    // above n = 45 is held to 3e-7 there (difference_power.cpp).
+                    const bool dip = model == CaseModel::Fixed && n > 45 && d1 * d2 > 0;
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
-                        << d1 << d2 << rho << n << model << (slow ? 3e-6 : 1e-7);
+                        << d1 << d2 << rho << n << model << (dip ? 3e-7 : 1e-7);
                 }
 }
 
@@ -150,7 +152,7 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(CaseModel, model);
     QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
-    const int size = stats::DifferenceRuleSize(n) + (model == CaseModel::Fixed ? 8 : 0);
+    const int size = stats::DifferenceRuleSize(s, n);
     const double power = stats::DifferencePower(s, n);
     const double finer = stats::DifferencePower(s, n, 2 * size);
     QVERIFY2(std::fabs(power - finer) <= tolerance,
@@ -171,6 +173,10 @@ void TestDifferencePower::simulationAgrees_data()
     QTest::newRow("one-tailed rho 0.9") << -3.0 << 0.0 << 0.9 << 5 << CaseModel::Random << 1;
     QTest::newRow("upper side, negative rho") << 1.0 << -1.0 << -0.5 << 12 << CaseModel::Fixed << 1;
     QTest::newRow("n 3") << -2.0 << 0.0 << 0.3 << 3 << CaseModel::Random << 2;
+    // near-equal effects of one sign: the power given the covariance dips
+    QTest::newRow("dip fixed n 13") << -8.0 << -7.0 << 0.95 << 13 << CaseModel::Fixed << 1;
+    QTest::newRow("dip random n 40") << 3.0 << 2.5 << 0.95 << 40 << CaseModel::Random << 2;
+    QTest::newRow("dip fixed n 100") << -8.0 << -7.0 << 0.95 << 100 << CaseModel::Fixed << 2;
 }
 
 void TestDifferencePower::simulationAgrees()

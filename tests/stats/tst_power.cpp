@@ -15,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include <boost/math/distributions/non_central_t.hpp>
 #include <boost/math/distributions/students_t.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/erf.hpp>
@@ -22,6 +23,7 @@
 
 #include "stats/gauss_rules.h"
 #include "stats/power.h"
+#include "stats/power_common.h"
 
 Q_DECLARE_METATYPE(stats::PowerScenario)
 
@@ -114,6 +116,8 @@ private slots:
     void extremesStayInRange();
     void chiRuleMoments_data();
     void chiRuleMoments();
+    void chiNormalAgainstNoncentralT_data();
+    void chiNormalAgainstNoncentralT();
 };
 
 void TestPower::deficitAgainstModel_data()
@@ -311,6 +315,35 @@ void TestPower::chiRuleMoments()
     QVERIFY(std::fabs(m2 - k) < 1e-13 * k);
     if (size >= 3)
         QVERIFY(std::fabs(m4 - k * (k + 2)) < 1e-12 * k * (k + 2));
+}
+
+void TestPower::chiNormalAgainstNoncentralT_data()
+{
+    QTest::addColumn<int>("m");
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("beta");
+    for (const int m : {1, 2, 5, 11, 40})
+        for (const double a : {-12.0, -3.0, -0.5, 0.0, 2.0, 10.0})
+            for (const double beta : {0.0, 0.1, 1.0, 4.0, 50.0})
+                QTest::addRow("m%d_a%g_beta%g", m, a, beta) << m << a << beta;
+}
+
+void TestPower::chiNormalAgainstNoncentralT()
+{
+    // P(Z + beta x < a), x ~ chi(2m), is P(T < -beta sqrt(2m)) for T
+    // noncentral t with 2m degrees of freedom and noncentrality -a.
+    QFETCH(int, m);
+    QFETCH(double, a);
+    QFETCH(double, beta);
+    const Real df = 2 * m;
+    const boost::math::non_central_t_distribution<Real> t(df, -Real(a));
+    const Real expected = boost::math::cdf(t, -beta * std::sqrt(df));
+    const stats::power_detail::ChiNormal chi(m);
+    const stats::power_detail::ChiNormalTails both = chi.Cdfs(a, beta);
+    QVERIFY2(std::fabs(both.upper - expected) < 1e-14, qPrintable(QString::number(both.upper - double(expected))));
+    QCOMPARE(chi.Cdf(a, beta), both.upper);
+    const Real mirrored = boost::math::cdf(boost::math::non_central_t_distribution<Real>(df, Real(a)), -beta * std::sqrt(df));
+    QVERIFY(std::fabs(both.lower - mirrored) < 1e-14);
 }
 
 QTEST_APPLESS_MAIN(TestPower)
