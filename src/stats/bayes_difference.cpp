@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include <boost/math/policies/policy.hpp>
@@ -239,6 +240,7 @@ struct Posterior {
     double width = 1;
     std::vector<std::uint32_t> start;  // bucket b holds sorted nodes start[b] to start[b + 1] - 1
     std::vector<double> before;        // the weight of buckets 0 to b - 1
+    std::vector<double> bucketMean;    // the weighted mean of m in bucket b
     std::vector<double> sortedM;
     std::vector<double> sortedW;
     std::vector<std::uint32_t> bucketOf;
@@ -283,11 +285,18 @@ void SortIntoBuckets(Posterior& post, double low, double high)
         post.sortedW[to] = post.w[j];
     }
     post.before.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    post.bucketMean.assign(static_cast<std::size_t>(buckets), 0);
     Extended sum = 0;
     for (int b = 0; b < buckets; ++b) {
-        for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j)
-            sum += post.sortedW[j];
+        Extended weight = 0;
+        Extended moment = 0;
+        for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j) {
+            weight += post.sortedW[j];
+            moment += static_cast<Extended>(post.sortedW[j]) * post.sortedM[j];
+        }
+        sum += weight;
         post.before[b + 1] = static_cast<double>(sum);
+        post.bucketMean[b] = weight > 0 ? static_cast<double>(moment / weight) : post.origin + (b + 0.5) * post.width;
     }
 }
 
@@ -380,17 +389,29 @@ void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
                 const double u = outer.rootG1 * ((e - 1 / e) / 2) - outer.shift;
                 return Node{e, ch, std::exp(-0.5 * u * u) * (ch / ch0)};
             };
+            // The density integrates to 1 (it is u's normal density), so a
+            // node's share of the whole is close to w12 h phi(u) sqrt(g1)
+            // cosh(theta) (times the calibrated prior's weight) before the sums
+            // below normalise it: once that falls far below NodeFloor, on the
+            // falling side of the density, the nodes beyond would all be left
+            // out, and their sum (the density falls faster than
+            // geometrically) is of the order of the last.
+            const double share = w12 * h * outer.rootG1 * ch0 * 0.39894228040143267794;
+            const double negligible = 1e-3 * NodeFloor / share;
             inner.clear();
             left.clear();
             left.push_back(Node{e0, ch0, 1});
             for (const double ratio : {std::exp(-h), std::exp(h)}) {
                 std::vector<Node>& side = ratio < 1 ? left : inner;
                 double e = e0;
+                double previous = 1;
                 for (int k = 1; k <= MaxAxisNodes; ++k) {
                     e *= ratio;
                     const Node n = node(e);
-                    if (!(n.w >= lightest))
+                    const double kept = c.calibrated ? n.w / n.ch : n.w;
+                    if (!(n.w >= lightest) || (kept < negligible && n.w < previous))
                         break;
+                    previous = n.w;
                     side.push_back(n);
                 }
             }
@@ -422,8 +443,11 @@ void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
         w = static_cast<double>(w / total);
 }
 
-// P(z* <= q) and its derivative.
-double Cdf(const Posterior& post, double q, double* density)
+// P(z* <= q) with its first two derivatives, as the Halley iteration wants
+// them: over the nodes (coarse false) or with each bucket's weight at its
+// mean m (coarse true), a few dozen terms that place the quantile to within
+// a small part of a bucket's width.
+std::tuple<double, double, double> Cdf(const Posterior& post, double q, double probability, bool coarse)
 {
     // Double sums: tens of thousands of terms below 1 each, an error far
     // below the 1e-8 asked of the quantiles.
@@ -432,42 +456,49 @@ double Cdf(const Posterior& post, double q, double* density)
     const int last = std::min(post.BucketAt(q + 9 / rootN), post.Buckets() - 1);
     double sum = post.before[first];
     double dsum = 0;
-    if (first <= last) {
-        for (std::uint32_t j = post.start[first]; j < post.start[last + 1]; ++j) {
-            const double x = (q - post.sortedM[j]) * rootN;
-            if (x > 9) {
-                sum += post.sortedW[j];
-                continue;
-            }
-            if (x < -9)
-                continue;
-            sum += post.sortedW[j] * NormalCdf(x);
-            dsum += post.sortedW[j] * NormalDensity(x);
+    double d2sum = 0;
+    auto add = [&](double m, double w) {
+        const double x = (q - m) * rootN;
+        if (x > 9) {
+            sum += w;
+            return;
         }
+        if (x < -9)
+            return;
+        const double density = w * NormalDensity(x);
+        sum += w * NormalCdf(x);
+        dsum += density;
+        d2sum -= x * density;
+    };
+    for (int b = first; b <= last; ++b) {
+        if (coarse) {
+            add(post.bucketMean[b], post.before[b + 1] - post.before[b]);
+            continue;
+        }
+        for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j)
+            add(post.sortedM[j], post.sortedW[j]);
     }
-    if (density)
-        *density = dsum * rootN;
-    return sum;
+    return {sum - probability, dsum * rootN, d2sum * rootN * rootN};
 }
 
-// The q with P(z* <= q) = probability, starting from the bucket where m's
-// own distribution function crosses it.
+// The q with P(z* <= q) = probability: Halley's method on the buckets from
+// the bucket where m's own distribution function crosses the probability,
+// then on the nodes from there (two or three sums over them).
 double Quantile(const Posterior& post, double probability, double low, double high)
 {
     const auto crossing = std::lower_bound(post.before.begin() + 1, post.before.end(), probability);
     const int bucket = static_cast<int>(std::min<std::ptrdiff_t>(crossing - post.before.begin() - 1,
                                                                   post.Buckets() - 1));
-    const double guess = std::clamp(post.origin + (bucket + 0.5) * post.width, low, high);
-    auto f = [&](double q) {
-        double density = 0;
-        const double value = Cdf(post, q, &density) - probability;
-        return std::make_pair(value, density);
-    };
-    std::uintmax_t iterations = 60;
-    // Stops once a step is below 2^-26 of q: the error left, of the order
-    // of the square of that step, is far below the 1e-6 the percentages'
-    // bounds need in z.
-    return boost::math::tools::newton_raphson_iterate(f, guess, low, high, 27, iterations);
+    double q = std::clamp(post.origin + (bucket + 0.5) * post.width, low, high);
+    for (const bool coarse : {true, false}) {
+        std::uintmax_t iterations = 60;
+        // The nodes' pass stops once a step is below 2^-26 of q: the error
+        // left, of the order of the cube of that step, is far below the 1e-6
+        // the percentages' bounds need in z.
+        q = boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, coarse); }, q,
+                                               low, high, coarse ? 20 : 27, iterations);
+    }
+    return q;
 }
 
 } // namespace
