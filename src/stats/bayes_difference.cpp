@@ -241,6 +241,7 @@ struct Posterior {
     std::vector<std::uint32_t> start;  // bucket b holds sorted nodes start[b] to start[b + 1] - 1
     std::vector<double> before;        // the weight of buckets 0 to b - 1
     std::vector<double> bucketMean;    // the weighted mean of m in bucket b
+    std::vector<double> bucketSpread;  // n times the weighted variance of m in bucket b
     std::vector<double> sortedM;
     std::vector<double> sortedW;
     std::vector<std::uint32_t> bucketOf;
@@ -257,14 +258,15 @@ struct Posterior {
 // program's grid stays below NodeBudget).
 constexpr std::size_t MaxKeptNodes = 600000;
 
-// The nodes between low and high into at most MaxBuckets buckets.
-constexpr double MaxBuckets = 16384;
+// The nodes between low and high into at most MaxBuckets buckets, each at
+// most a quarter of z*'s width given Sigma, 1 / sqrt(n).
+constexpr double MaxBuckets = 65536;
 
 void SortIntoBuckets(Posterior& post, double low, double high)
 {
     const std::size_t count = post.m.size();
     const double span = high - low;
-    const int buckets = static_cast<int>(std::clamp(std::ceil(span * post.rootN), 1.0, MaxBuckets));
+    const int buckets = static_cast<int>(std::clamp(std::ceil(4 * span * post.rootN), 1.0, MaxBuckets));
     post.origin = low;
     post.width = span > 0 ? span / buckets : 1;
     post.start.assign(static_cast<std::size_t>(buckets) + 1, 0);
@@ -286,17 +288,30 @@ void SortIntoBuckets(Posterior& post, double low, double high)
     }
     post.before.assign(static_cast<std::size_t>(buckets) + 1, 0);
     post.bucketMean.assign(static_cast<std::size_t>(buckets), 0);
+    post.bucketSpread.assign(static_cast<std::size_t>(buckets), 0);
     Extended sum = 0;
     for (int b = 0; b < buckets; ++b) {
+        // About the bucket's centre, where m - centre is at most half its width.
+        const double centre = post.origin + (b + 0.5) * post.width;
         Extended weight = 0;
         Extended moment = 0;
+        Extended moment2 = 0;
         for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j) {
+            const Extended d = post.sortedM[j] - centre;
             weight += post.sortedW[j];
-            moment += static_cast<Extended>(post.sortedW[j]) * post.sortedM[j];
+            moment += post.sortedW[j] * d;
+            moment2 += post.sortedW[j] * d * d;
         }
         sum += weight;
         post.before[b + 1] = static_cast<double>(sum);
-        post.bucketMean[b] = weight > 0 ? static_cast<double>(moment / weight) : post.origin + (b + 0.5) * post.width;
+        if (!(weight > 0)) {
+            post.bucketMean[b] = centre;
+            continue;
+        }
+        const Extended mean = moment / weight;
+        post.bucketMean[b] = static_cast<double>(centre + mean);
+        post.bucketSpread[b] = static_cast<double>(std::max<Extended>(0, moment2 / weight - mean * mean) * post.rootN
+                                                   * post.rootN);
     }
 }
 
@@ -443,10 +458,12 @@ void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
         w = static_cast<double>(w / total);
 }
 
-// P(z* <= q) with its first two derivatives, as the Halley iteration wants
-// them: over the nodes (coarse false) or with each bucket's weight at its
-// mean m (coarse true), a few dozen terms that place the quantile to within
-// a small part of a bucket's width.
+// P(z* <= q) - probability with its first two derivatives in q, as the
+// Halley iteration wants them: over the nodes (coarse false), or over the
+// buckets (coarse true), each bucket's Phi((q - m) sqrt(n)) averaged to second
+// order about its mean m (its nodes lie within a quarter of the kernel's
+// width): a few dozen terms that place the quantile within about 1e-4 of the
+// nodes' own, from where one or two sums over the nodes finish.
 std::tuple<double, double, double> Cdf(const Posterior& post, double q, double probability, bool coarse)
 {
     // Double sums: tens of thousands of terms below 1 each, an error far
@@ -457,7 +474,8 @@ std::tuple<double, double, double> Cdf(const Posterior& post, double q, double p
     double sum = post.before[first];
     double dsum = 0;
     double d2sum = 0;
-    auto add = [&](double m, double w) {
+    // spread: n times the variance of m about m, zero for a node.
+    auto add = [&](double m, double w, double spread) {
         const double x = (q - m) * rootN;
         if (x > 9) {
             sum += w;
@@ -466,39 +484,54 @@ std::tuple<double, double, double> Cdf(const Posterior& post, double q, double p
         if (x < -9)
             return;
         const double density = w * NormalDensity(x);
-        sum += w * NormalCdf(x);
-        dsum += density;
-        d2sum -= x * density;
+        const double half = spread / 2;
+        sum += w * NormalCdf(x) - half * x * density;
+        dsum += density - half * (1 - x * x) * density;
+        d2sum -= x * density + half * (x * x - 3) * x * density;
     };
     for (int b = first; b <= last; ++b) {
         if (coarse) {
-            add(post.bucketMean[b], post.before[b + 1] - post.before[b]);
+            add(post.bucketMean[b], post.before[b + 1] - post.before[b], post.bucketSpread[b]);
             continue;
         }
         for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j)
-            add(post.sortedM[j], post.sortedW[j]);
+            add(post.sortedM[j], post.sortedW[j], 0);
     }
     return {sum - probability, dsum * rootN, d2sum * rootN * rootN};
 }
 
 // The q with P(z* <= q) = probability: Halley's method on the buckets from
 // the bucket where m's own distribution function crosses the probability,
-// then on the nodes from there (two or three sums over them).
+// then Halley steps on the nodes until the last step's cube, times the
+// squared curvature, says the error left is below 1e-11 (usually one or two
+// sums over the nodes); should a step leave [low, high] or the density
+// vanish, Boost's bracketed iteration finishes.
 double Quantile(const Posterior& post, double probability, double low, double high)
 {
     const auto crossing = std::lower_bound(post.before.begin() + 1, post.before.end(), probability);
     const int bucket = static_cast<int>(std::min<std::ptrdiff_t>(crossing - post.before.begin() - 1,
                                                                   post.Buckets() - 1));
     double q = std::clamp(post.origin + (bucket + 0.5) * post.width, low, high);
-    for (const bool coarse : {true, false}) {
-        std::uintmax_t iterations = 60;
-        // The nodes' pass stops once a step is below 2^-26 of q: the error
-        // left, of the order of the cube of that step, is far below the 1e-6
-        // the percentages' bounds need in z.
-        q = boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, coarse); }, q,
-                                               low, high, coarse ? 20 : 27, iterations);
+    std::uintmax_t iterations = 60;
+    q = boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, true); }, q, low, high,
+                                           30, iterations);
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto [f, d1, d2] = Cdf(post, q, probability, false);
+        if (!(d1 > 0))
+            break;
+        const double newton = -f / d1;
+        const double denominator = 1 + newton * d2 / (2 * d1);
+        const double step = denominator > 0.5 ? newton / denominator : newton;
+        if (!(q + step >= low && q + step <= high))
+            break;
+        q += step;
+        const double curvature = std::fabs(d2 / d1) + post.rootN;
+        if (curvature * curvature * std::fabs(step * step * step) < 1e-11)
+            return q;
     }
-    return q;
+    iterations = 60;
+    return boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, false); }, q, low,
+                                              high, 27, iterations);
 }
 
 } // namespace
