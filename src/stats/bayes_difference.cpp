@@ -56,18 +56,20 @@
 //    times the change of m over one standard unit of that axis, measured at
 //    the posterior's centre. Where a variable's density or m stops being
 //    analytic near the real axis (few degrees of freedom; theta's cosh), the
-//    step is bounded by the strip's width too. With these steps the p agrees
-//    with the grid twice as fine to within 1e-8 (about 1e-10 from ten
-//    controls up), the quantiles of z* to within 1e-4 (about 1e-8 from ten
+//    step is bounded by the strip's width too. With these steps, below the
+//    node budget, the p agrees with the grid twice as fine to within about
+//    1e-8 (1e-10 from ten controls up; up to 5e-8 with four controls and r
+//    near -0.95), the quantiles of z* to within 1e-4 (about 1e-8 from ten
 //    controls up; the least accurate are the far bounds of a heavy tail with
-//    four or five controls), and the percentages' bounds closer still
-//    (tests/stats/tst_bayes_difference.cpp, with a published example, and
-//    tst_bayes_simulation.cpp against a seeded simulation).
-// 5. The quantiles of z* solve P(z* <= q) = alpha by Newton's method (Boost,
-//    bracketed), starting from the quantile of m's own distribution read off
-//    the nodes grouped by m; each step is a sum over the stored nodes whose m
-//    lies within 9 / sqrt(n) of q (the others count whole or not at all), not
-//    a new integral. The percentage's bounds are 100 Phi at those quantiles
+//    four or five controls, up to 6e-4 with both scores 6 SDs out), and the
+//    percentages' bounds closer still (tests/stats/tst_bayes_difference.cpp,
+//    with a published example, and tst_bayes_simulation.cpp against a seeded
+//    simulation).
+// 5. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
+//    on the nodes grouped by m into buckets (Quantile below), then on the
+//    nodes; a sum over the nodes takes only those whose m lies within
+//    9 / sqrt(n) of q (the others count whole or not at all), not a new
+//    integral. The percentage's bounds are 100 Phi at those quantiles
 //    (with the signs turned when the difference is positive, where the p is
 //    1 - Phi(z*)).
 // Sums run in long double in a fixed order: the same bits on every run.
@@ -92,9 +94,11 @@ constexpr double StripStep = 0.3;
 // out: the weight dropped is below 1e-15 of the total.
 constexpr double LogWeightFloor = -30;
 // No axis has more nodes than this, and the grid no more than NodeBudget
-// (its steps grow together until it fits): only inputs far beyond clinical
-// ranges (a difference of dozens of SDs with r near 1) reach these, and their
-// intervals then lose accuracy but stay finite and ordered.
+// (its steps grow together until it fits). Few controls (four to ten) with
+// both scores several SDs out, or with r near +-1 and a large difference,
+// reach the budget: their far bounds then lose accuracy (up to a few
+// hundredths of z with four controls, r 0.95 and scores -8 and 8) but stay
+// finite and ordered.
 constexpr int MaxAxisNodes = 2000;
 constexpr double NodeBudget = 4e5;
 // Product nodes lighter than this fraction of the total are left out: the
