@@ -584,7 +584,7 @@ BayesDifference ComputeBayesDifference(double zX, double zY, double correlation,
     high += 10 / rootN;
     out.zDccLower = Quantile(post, tail, low, high);
     out.zDccUpper = Quantile(post, 1 - tail, low, high);
-    // A finer grid (the tests') leaves its larger buffers behind only once.
+    // A finer grid's larger buffers (the tests') are released, not kept.
     if (post.m.capacity() > MaxKeptNodes)
         post = Posterior{};
     if (negative) {
