@@ -49,10 +49,11 @@ generate() {
 }
 
 # Runs the command, its timing into $tmp/time and its wall time into
-# $tmp/wall; every generated case must pass.
+# $tmp/wall; every generated case must pass (with --bayes under the calibrated
+# prior the cases of three controls are refused, status 1).
 run() {
-  local label=$1
-  shift
+  local label=$1 allowed=$2
+  shift 2
   local status=0
   if [ -x /usr/bin/time ]; then
     /usr/bin/time -o "$tmp/time" -f "$label: %e s wall, %U s user, %S s system, %M KiB max RSS" "$@" || status=$?
@@ -60,7 +61,9 @@ run() {
     local TIMEFORMAT="$label: %R s wall, %U s user, %S s system"
     { time "$@" 2> /dev/null; } 2> "$tmp/time" || status=$?
   fi
-  if ((status)); then
+  # GNU time's own line about the status 1 allowed above.
+  sed -i '/^Command exited with non-zero status/d' "$tmp/time"
+  if ((status)) && ((status != allowed)); then
     echo "$label: nalf_it-batch exited with $status" >&2
     exit 1
   fi
@@ -76,10 +79,12 @@ measure() {
   [ "$mode" = estimates ] && args=(--estimates)
   [ "$mode" = bayes ] && args=(--bayes)
   [ "$mode" = bayes-standard ] && args=(--bayes --prior standard)
+  local allowed=0
+  [ "$mode" = bayes ] && allowed=1
   for j in "${jobs[@]:-default}"; do
     local -a jobArgs=()
     [ "$j" = default ] || jobArgs=(--jobs "$j")
-    run "  $mode jobs $j" env LC_ALL=it_IT.UTF-8 "$exe" "${args[@]}" "${jobArgs[@]}" "$input" > "$tmp/out"
+    run "  $mode jobs $j" "$allowed" env LC_ALL=it_IT.UTF-8 "$exe" "${args[@]}" "${jobArgs[@]}" "$input" > "$tmp/out"
     local wall
     wall=$(cat "$tmp/wall")
     if [ -z "$first" ]; then

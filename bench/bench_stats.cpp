@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -87,8 +89,9 @@ BENCHMARK(BM_EstimateCase)->Arg(20)->Arg(999999)->Unit(benchmark::kMicrosecond);
 
 // Args: prior (0 calibrated, 1 standard), sample size n. The Bayesian
 // difference test with its intervals, as --bayes computes it: the published
-// worked example's z scores and r at n = 28, the same scores at n 4 (the
-// fewest controls the calibrated prior takes, the slowest), 10 and 999999.
+// worked example's z scores and r at n = 28, the same scores at n 4 and 5
+// (the fewest controls the calibrated prior takes, the slowest), 10 and
+// 999999.
 void BM_BayesDifference(benchmark::State& state)
 {
     const auto prior = state.range(0) == 0 ? stats::BayesPrior::Calibrated : stats::BayesPrior::Standard;
@@ -101,8 +104,40 @@ void BM_BayesDifference(benchmark::State& state)
     state.SetLabel(prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard");
 }
 BENCHMARK(BM_BayesDifference)
-    ->ArgsProduct({{0, 1}, {4, 10, 28, 999999}})
+    ->ArgsProduct({{0, 1}, {4, 5, 10, 28, 999999}})
     ->Unit(benchmark::kMillisecond);
+
+// Args: prior, sample size n. One iteration is the Bayesian test on each of
+// 30 cases at the edge of the range it is sized for: r -0.95, -0.5, 0, 0.5
+// and 0.95, scores (-8, 8), (8, 0), (0, -8), (-8, -8), (-3, 1) and the
+// worked example's. The counter "case" is the CPU time per case in seconds,
+// "slowest" the CPU time of the slowest case in the last iteration, in
+// milliseconds.
+void BM_BayesDifferenceEdges(benchmark::State& state)
+{
+    const auto prior = state.range(0) == 0 ? stats::BayesPrior::Calibrated : stats::BayesPrior::Standard;
+    const long long n = state.range(1);
+    static const double scores[][2] = {{-8, 8}, {8, 0}, {0, -8}, {-8, -8}, {-3, 1}, {-1.7548574, -0.7836956}};
+    double slowest = 0;
+    for (auto _ : state) {
+        slowest = 0;
+        for (const double r : {-0.95, -0.5, 0.0, 0.5, 0.95}) {
+            for (const auto& z : scores) {
+                const std::clock_t start = std::clock();
+                benchmark::DoNotOptimize(stats::ComputeBayesDifference(z[0], z[1], r, n, 0.95, prior));
+                slowest = std::max(slowest, 1e3 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+            }
+        }
+    }
+    state.counters["case"] = benchmark::Counter(30, benchmark::Counter::kIsIterationInvariantRate
+                                                        | benchmark::Counter::kInvert);
+    state.counters["slowest"] = slowest;
+    state.SetLabel(prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard");
+}
+BENCHMARK(BM_BayesDifferenceEdges)
+    ->ArgsProduct({{0, 1}, {4, 5, 10, 28, 999999}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Args: index into the texts below: the worksheet's typical entries, then a
 // long one of the kind only the batch command passes.

@@ -81,8 +81,12 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       evaluator_(decimalSeparator, options.decimal, options.idColumn),
       jobs_(options.jobs ? options.jobs : DefaultJobs()),
       // With one job this thread evaluates the cases itself. The window keeps
-      // every worker busy while the oldest block is still running.
-      workers_(jobs_ > 1 ? jobs_ : 0, 2 * jobs_ + 2, CompleteBlock{&format_}),
+      // every worker busy while the oldest block is still running. With the
+      // Bayesian test a block is one case, a few hundred bytes of output,
+      // whose time varies twentyfold from case to case (a few milliseconds
+      // to some tens): the other workers go on past a slow case at the head
+      // only with a window of a few dozen cases each.
+      workers_(jobs_ > 1 ? jobs_ : 0, (options.bayes ? 32 : 2) * jobs_ + 2, CompleteBlock{&format_}),
       block_(workers_.Acquire()),
       headerDue_(!options.report)
 {

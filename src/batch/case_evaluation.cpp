@@ -31,6 +31,7 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
 {
     outcome.computed = false;
     outcome.warning.clear();
+    outcome.note.clear();
     const std::size_t idIndex = idColumn_ > 0 ? static_cast<std::size_t>(idColumn_ - 1) : fields.size();
     outcome.id = idIndex < fields.size() ? fields[idIndex] : std::string();
     static const std::string noText;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include <boost/math/policies/policy.hpp>
@@ -55,18 +56,22 @@
 //    times the change of m over one standard unit of that axis, measured at
 //    the posterior's centre. Where a variable's density or m stops being
 //    analytic near the real axis (few degrees of freedom; theta's cosh), the
-//    step is bounded by the strip's width too. With these steps the p agrees
-//    with the grid twice as fine to within 1e-8 (about 1e-10 from ten
-//    controls up), the quantiles of z* to within 1e-4 (about 1e-8 from ten
+//    step is bounded by the strip's width too. With these steps, below the
+//    node budget, the p agrees with the grid twice as fine to within about
+//    1e-8 (1e-10 from ten controls up; up to 5e-8 with four controls and r
+//    near -0.95), the quantiles of z* to within 1e-4 (about 1e-8 from ten
 //    controls up; the least accurate are the far bounds of a heavy tail with
-//    four or five controls), and the percentages' bounds closer still
-//    (tests/stats/tst_bayes_difference.cpp, with a published example, and
-//    tst_bayes_simulation.cpp against a seeded simulation).
-// 5. The quantiles of z* solve P(z* <= q) = alpha by Newton's method (Boost,
-//    bracketed) from a normal approximation of the posterior; each step is a
-//    sum over the nodes' stored m and weight, not a new integral. The
-//    percentage's bounds are 100 Phi at those quantiles (with the signs turned
-//    when the difference is positive, where the p is 1 - Phi(z*)).
+//    four or five controls, up to 6e-4 with both scores 6 SDs out), and the
+//    percentages' bounds closer still (tests/stats/tst_bayes_difference.cpp,
+//    with a published example, and tst_bayes_simulation.cpp against a seeded
+//    simulation).
+// 5. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
+//    on the nodes grouped by m into buckets (Quantile below), then on the
+//    nodes; a sum over the nodes takes only those whose m lies within
+//    9 / sqrt(n) of q (the others count whole or not at all), not a new
+//    integral. The percentage's bounds are 100 Phi at those quantiles
+//    (with the signs turned when the difference is positive, where the p is
+//    1 - Phi(z*)).
 // Sums run in long double in a fixed order: the same bits on every run.
 
 namespace stats {
@@ -89,9 +94,11 @@ constexpr double StripStep = 0.3;
 // out: the weight dropped is below 1e-15 of the total.
 constexpr double LogWeightFloor = -30;
 // No axis has more nodes than this, and the grid no more than NodeBudget
-// (its steps grow together until it fits): only inputs far beyond clinical
-// ranges (a difference of dozens of SDs with r near 1) reach these, and their
-// intervals then lose accuracy but stay finite and ordered.
+// (its steps grow together until it fits). Few controls (four to ten) with
+// both scores several SDs out, or with r near +-1 and a large difference,
+// reach the budget: their far bounds then lose accuracy (up to a few
+// hundredths of z with four controls, r 0.95 and scores -8 and 8) but stay
+// finite and ordered.
 constexpr int MaxAxisNodes = 2000;
 constexpr double NodeBudget = 4e5;
 // Product nodes lighter than this fraction of the total are left out: the
@@ -205,51 +212,129 @@ struct Outer {
     }
 };
 
-// m at theta = centre + scale y, theta's log density there (up to a constant
-// of the outer variables) and the prior's weight.
-struct Inner {
-    double m;
-    double logDensity;
-    double prior;
-};
-
-Inner Evaluate(const Case& c, const Outer& o, double y)
+// The theta axis works with E = e^theta: cosh(theta) = (E + 1/E) / 2,
+// sinh(theta) = (E - 1/E) / 2 and 2 - 2 rho = 2 e^-theta / cosh(theta)
+// = 4 / (E^2 + 1), so a node costs one division and one square root for m
+// and one exponential for its weight (the nodes' E follow from the centre's by
+// multiplication).
+double MeanAt(const Case& c, const Outer& o, double e, double ch)
 {
-    const double theta = o.centre + o.scale * y;
-    const double e = std::exp(theta);
-    const double ch = (e + 1 / e) / 2;
-    const double u = o.rootG1 * std::sinh(theta) - o.shift;
-    // s2 = tau cosh(theta), rho = tanh(theta), 2 - 2 rho = 2 e^-theta / cosh(theta).
-    Inner in;
-    in.m = (c.zX * o.invS1 - c.zY / (o.tau * ch)) / std::sqrt(2 / (e * ch));
-    in.logDensity = -0.5 * u * u + std::log(ch);
-    in.prior = c.calibrated ? 1 / ch : 1;
-    return in;
+    // s2 = tau cosh(theta), 1 / sqrt(2 - 2 rho) = sqrt(E^2 + 1) / 2.
+    return (c.zX * o.invS1 - c.zY / (o.tau * ch)) * (std::sqrt(e * e + 1) / 2);
 }
 
-// The posterior as weighted nodes: m and weight (normalised to sum 1).
+double MeanAt(const Case& c, const Outer& o, double y)
+{
+    const double e = std::exp(o.centre + o.scale * y);
+    return MeanAt(c, o, e, (e + 1 / e) / 2);
+}
+
+// The posterior as weighted nodes: m and weight (normalised to sum 1), then
+// the same nodes grouped by m into buckets of equal width (at least
+// 1 / sqrt(n)), for the distribution function of z*: nodes whose m lies more
+// than 9 / sqrt(n) below q add their whole weight, those more than that above
+// add nothing, and only the few buckets in between need a normal distribution
+// function each.
 struct Posterior {
     std::vector<double> m;
     std::vector<double> w;
     double rootN = 1;
+
+    double origin = 0;
+    double width = 1;
+    std::vector<std::uint32_t> start;  // bucket b holds sorted nodes start[b] to start[b + 1] - 1
+    std::vector<double> before;        // the weight of buckets 0 to b - 1
+    std::vector<double> bucketMean;    // the weighted mean of m in bucket b
+    std::vector<double> bucketSpread;  // n times the weighted variance of m in bucket b
+    std::vector<double> sortedM;
+    std::vector<double> sortedW;
+    std::vector<std::uint32_t> bucketOf;
+    int Buckets() const { return static_cast<int>(start.size()) - 1; }
+    // The bucket holding x, clamped to -1 and Buckets().
+    int BucketAt(double x) const
+    {
+        const double b = std::floor((x - origin) / width);
+        return static_cast<int>(std::clamp(b, -1.0, static_cast<double>(Buckets())));
+    }
 };
+
+// A thread keeps its buffers for the next case up to this many nodes (the
+// program's grid stays below NodeBudget).
+constexpr std::size_t MaxKeptNodes = 600000;
+
+// The nodes between low and high into at most MaxBuckets buckets, each at
+// most a quarter of z*'s width given Sigma, 1 / sqrt(n).
+constexpr double MaxBuckets = 65536;
+
+void SortIntoBuckets(Posterior& post, double low, double high)
+{
+    const std::size_t count = post.m.size();
+    const double span = high - low;
+    const int buckets = static_cast<int>(std::clamp(std::ceil(4 * span * post.rootN), 1.0, MaxBuckets));
+    post.origin = low;
+    post.width = span > 0 ? span / buckets : 1;
+    post.start.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    post.bucketOf.resize(count);
+    for (std::size_t j = 0; j < count; ++j) {
+        const int b = std::clamp(post.BucketAt(post.m[j]), 0, buckets - 1);
+        post.bucketOf[j] = static_cast<std::uint32_t>(b);
+        ++post.start[static_cast<std::size_t>(b) + 1];
+    }
+    for (int b = 0; b < buckets; ++b)
+        post.start[b + 1] += post.start[b];
+    post.sortedM.resize(count);
+    post.sortedW.resize(count);
+    std::vector<std::uint32_t> next(post.start.begin(), post.start.end() - 1);
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::uint32_t to = next[post.bucketOf[j]]++;
+        post.sortedM[to] = post.m[j];
+        post.sortedW[to] = post.w[j];
+    }
+    post.before.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    post.bucketMean.assign(static_cast<std::size_t>(buckets), 0);
+    post.bucketSpread.assign(static_cast<std::size_t>(buckets), 0);
+    Extended sum = 0;
+    for (int b = 0; b < buckets; ++b) {
+        // About the bucket's centre, where m - centre is at most half its width.
+        const double centre = post.origin + (b + 0.5) * post.width;
+        Extended weight = 0;
+        Extended moment = 0;
+        Extended moment2 = 0;
+        for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j) {
+            const Extended d = post.sortedM[j] - centre;
+            weight += post.sortedW[j];
+            moment += post.sortedW[j] * d;
+            moment2 += post.sortedW[j] * d * d;
+        }
+        sum += weight;
+        post.before[b + 1] = static_cast<double>(sum);
+        if (!(weight > 0)) {
+            post.bucketMean[b] = centre;
+            continue;
+        }
+        const Extended mean = moment / weight;
+        post.bucketMean[b] = static_cast<double>(centre + mean);
+        post.bucketSpread[b] = static_cast<double>(std::max<Extended>(0, moment2 / weight - mean * mean) * post.rootN
+                                                   * post.rootN);
+    }
+}
 
 // sqrt(n) times the largest change of m over one standard unit of each axis
 // from the centre.
 void Steepness(const Case& c, double rootN, const ChiSquareShape& shape1, const ChiSquareShape& shape2,
                double steep[3])
 {
-    const double m0 = Evaluate(c, Outer(c, 1, 1), 0).m;
+    const double m0 = MeanAt(c, Outer(c, 1, 1), 0);
     for (int axis = 0; axis < 3; ++axis) {
         double largest = 0;
         for (double y : {-1.0, 1.0}) {
             double m = 0;
             if (axis == 0)
-                m = Evaluate(c, Outer(c, shape1.ValueAt(y), 1), 0).m;
+                m = MeanAt(c, Outer(c, shape1.ValueAt(y), 1), 0);
             else if (axis == 1)
-                m = Evaluate(c, Outer(c, 1, shape2.ValueAt(y)), 0).m;
+                m = MeanAt(c, Outer(c, 1, shape2.ValueAt(y)), 0);
             else
-                m = Evaluate(c, Outer(c, 1, 1), y).m;
+                m = MeanAt(c, Outer(c, 1, 1), y);
             if (std::isfinite(m))
                 largest = std::max(largest, std::fabs(m - m0));
         }
@@ -257,7 +342,7 @@ void Steepness(const Case& c, double rootN, const ChiSquareShape& shape1, const 
     }
 }
 
-Posterior Integrate(const Case& c, double rootN, int refinement)
+void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
 {
     const ChiSquareShape shape1{c.k1 / 2};
     const ChiSquareShape shape2{c.k2 / 2};
@@ -288,12 +373,19 @@ Posterior Integrate(const Case& c, double rootN, int refinement)
         a2 = MakeAxis(shape2, step[1]);
     }
 
-    Posterior post;
     post.rootN = rootN;
-    post.m.reserve(a1.weight.size() * a2.weight.size() * 24);
-    post.w.reserve(post.m.capacity());
-    std::vector<Inner> inner;
-    std::vector<double> innerWeight;
+    post.m.clear();
+    post.w.clear();
+    // theta's nodes for one pair of the outer variables, from the most
+    // negative to the most positive: E = e^theta, cosh(theta) and the weight
+    // relative to the centre's.
+    struct Node {
+        double e;
+        double ch;
+        double w;
+    };
+    std::vector<Node> inner;
+    std::vector<Node> left;
     Extended total = 0;
     for (std::size_t i = 0; i < a1.weight.size(); ++i) {
         for (std::size_t j = 0; j < a2.weight.size(); ++j) {
@@ -301,88 +393,149 @@ Posterior Integrate(const Case& c, double rootN, int refinement)
             if (w12 < NodeFloor)
                 continue;
             const Outer outer(c, a1.value[i], a2.value[j]);
-            // theta's axis for these two: outward from u = 0 until the
-            // density falls below the floor, then normalised.
-            inner.clear();
-            const Inner centre = Evaluate(c, outer, 0);
-            inner.push_back(centre);
             // m has cosh(theta) in a denominator, zero at Im theta = pi / 2:
             // the same bound on the step in theta.
             const double innerStep = std::min(step[2], StripStep / refinement / outer.scale);
-            for (int side : {-1, 1}) {
+            const double h = outer.scale * innerStep;
+            // theta's density given the outer variables is proportional to
+            // phi(u) cosh(theta); outward from u = 0 until it falls below the
+            // floor relative to the centre, then normalised.
+            const double e0 = std::exp(outer.centre);
+            const double ch0 = (e0 + 1 / e0) / 2;
+            const double lightest = std::exp(LogWeightFloor);
+            auto node = [&](double e) {
+                const double ch = (e + 1 / e) / 2;
+                const double u = outer.rootG1 * ((e - 1 / e) / 2) - outer.shift;
+                return Node{e, ch, std::exp(-0.5 * u * u) * (ch / ch0)};
+            };
+            // The density integrates to 1 (it is u's normal density), so a
+            // node's share of the whole is close to w12 h phi(u) sqrt(g1)
+            // cosh(theta) (times the calibrated prior's weight) before the sums
+            // below normalise it: once that falls far below NodeFloor, on the
+            // falling side of the density, the nodes beyond would all be left
+            // out, and their sum (the density falls faster than
+            // geometrically) is of the order of the last.
+            const double share = w12 * h * outer.rootG1 * ch0 * 0.39894228040143267794;
+            const double negligible = 1e-3 * NodeFloor / share;
+            inner.clear();
+            left.clear();
+            left.push_back(Node{e0, ch0, 1});
+            for (const double ratio : {std::exp(-h), std::exp(h)}) {
+                std::vector<Node>& side = ratio < 1 ? left : inner;
+                double e = e0;
+                double previous = 1;
                 for (int k = 1; k <= MaxAxisNodes; ++k) {
-                    const Inner node = Evaluate(c, outer, side * k * innerStep);
-                    if (!(node.logDensity - centre.logDensity >= LogWeightFloor))
+                    e *= ratio;
+                    const Node n = node(e);
+                    const double kept = c.calibrated ? n.w / n.ch : n.w;
+                    if (!(n.w >= lightest) || (kept < negligible && n.w < previous))
                         break;
-                    inner.push_back(node);
+                    previous = n.w;
+                    side.push_back(n);
                 }
             }
+            // left holds the centre, then theta below it outward.
             Extended innerTotal = 0;
-            innerWeight.clear();
-            for (const Inner& node : inner) {
-                const double w = std::exp(node.logDensity - centre.logDensity);
-                innerWeight.push_back(w);
-                innerTotal += w;
-            }
-            for (std::size_t k = 0; k < inner.size(); ++k) {
-                const double w = static_cast<double>(w12 * (innerWeight[k] / innerTotal)) * inner[k].prior;
-                if (!(w >= NodeFloor) || !std::isfinite(inner[k].m))
-                    continue;
-                post.m.push_back(inner[k].m);
+            for (auto it = left.rbegin(); it != left.rend(); ++it)
+                innerTotal += it->w;
+            for (const Node& n : inner)
+                innerTotal += n.w;
+            const double unit = static_cast<double>(w12 / innerTotal);
+            auto keep = [&](const Node& n) {
+                const double w = unit * n.w * (c.calibrated ? 1 / n.ch : 1);
+                if (!(w >= NodeFloor))
+                    return;
+                const double m = MeanAt(c, outer, n.e, n.ch);
+                if (!std::isfinite(m))
+                    return;
+                post.m.push_back(m);
                 post.w.push_back(w);
                 total += w;
-            }
+            };
+            for (auto it = left.rbegin(); it != left.rend(); ++it)
+                keep(*it);
+            for (const Node& n : inner)
+                keep(n);
         }
     }
     for (double& w : post.w)
         w = static_cast<double>(w / total);
-    return post;
 }
 
-// P(z* <= q) and its derivative.
-struct Distribution {
-    const Posterior& post;
-    double Cdf(double q, double* density) const
-    {
-        // Double sums: tens of thousands of terms below 1 each, an error
-        // far below the 1e-8 asked of the quantiles.
-        double sum = 0;
-        double dsum = 0;
-        const double rootN = post.rootN;
-        for (std::size_t j = 0; j < post.m.size(); ++j) {
-            const double x = (q - post.m[j]) * rootN;
-            if (x > 9) {
-                sum += post.w[j];
-                continue;
-            }
-            if (x < -9)
-                continue;
-            sum += post.w[j] * NormalCdf(x);
-            if (density)
-                dsum += post.w[j] * NormalDensity(x);
-        }
-        if (density)
-            *density = dsum * rootN;
-        return sum;
-    }
-};
-
-// The q with P(z* <= q) = probability.
-double Quantile(const Posterior& post, double probability, double mean, double sd, double low, double high)
+// P(z* <= q) - probability with its first two derivatives in q, as the
+// Halley iteration wants them: over the nodes (coarse false), or over the
+// buckets (coarse true), each bucket's Phi((q - m) sqrt(n)) averaged to second
+// order about its mean m (its nodes lie within a quarter of the kernel's
+// width): a few dozen terms that place the quantile within about 1e-4 of the
+// nodes' own, from where one or two sums over the nodes finish.
+std::tuple<double, double, double> Cdf(const Posterior& post, double q, double probability, bool coarse)
 {
-    const Distribution dist{post};
-    const double guess = std::clamp(
-        mean + sd * -1.41421356237309504880 * boost::math::erfc_inv(2 * probability, Policy()), low, high);
-    auto f = [&](double q) {
-        double density = 0;
-        const double value = dist.Cdf(q, &density) - probability;
-        return std::make_pair(value, density);
+    // Double sums: tens of thousands of terms below 1 each, an error far
+    // below the 1e-8 asked of the quantiles.
+    const double rootN = post.rootN;
+    const int first = std::max(post.BucketAt(q - 9 / rootN), 0);
+    const int last = std::min(post.BucketAt(q + 9 / rootN), post.Buckets() - 1);
+    double sum = post.before[first];
+    double dsum = 0;
+    double d2sum = 0;
+    // spread: n times the variance of m about m, zero for a node.
+    auto add = [&](double m, double w, double spread) {
+        const double x = (q - m) * rootN;
+        if (x > 9) {
+            sum += w;
+            return;
+        }
+        if (x < -9)
+            return;
+        const double density = w * NormalDensity(x);
+        const double half = spread / 2;
+        sum += w * NormalCdf(x) - half * x * density;
+        dsum += density - half * (1 - x * x) * density;
+        d2sum -= x * density + half * (x * x - 3) * x * density;
     };
+    for (int b = first; b <= last; ++b) {
+        if (coarse) {
+            add(post.bucketMean[b], post.before[b + 1] - post.before[b], post.bucketSpread[b]);
+            continue;
+        }
+        for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j)
+            add(post.sortedM[j], post.sortedW[j], 0);
+    }
+    return {sum - probability, dsum * rootN, d2sum * rootN * rootN};
+}
+
+// The q with P(z* <= q) = probability: Halley's method on the buckets from
+// the bucket where m's own distribution function crosses the probability,
+// then Halley steps on the nodes until the last step's cube, times the
+// squared curvature, says the error left is below 1e-11 (usually one or two
+// sums over the nodes); should a step leave [low, high] or the density
+// vanish, Boost's bracketed iteration finishes.
+double Quantile(const Posterior& post, double probability, double low, double high)
+{
+    const auto crossing = std::lower_bound(post.before.begin() + 1, post.before.end(), probability);
+    const int bucket = static_cast<int>(std::min<std::ptrdiff_t>(crossing - post.before.begin() - 1,
+                                                                  post.Buckets() - 1));
+    double q = std::clamp(post.origin + (bucket + 0.5) * post.width, low, high);
     std::uintmax_t iterations = 60;
-    // Stops once a step is below 2^-26 of q: the error left, of the order
-    // of the square of that step, is far below the 1e-6 the percentages'
-    // bounds need in z.
-    return boost::math::tools::newton_raphson_iterate(f, guess, low, high, 27, iterations);
+    q = boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, true); }, q, low, high,
+                                           30, iterations);
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto [f, d1, d2] = Cdf(post, q, probability, false);
+        if (!(d1 > 0))
+            break;
+        const double newton = -f / d1;
+        const double denominator = 1 + newton * d2 / (2 * d1);
+        const double step = denominator > 0.5 ? newton / denominator : newton;
+        if (!(q + step >= low && q + step <= high))
+            break;
+        q += step;
+        const double curvature = std::fabs(d2 / d1) + post.rootN;
+        if (curvature * curvature * std::fabs(step * step * step) < 1e-11)
+            return q;
+    }
+    iterations = 60;
+    return boost::math::tools::halley_iterate([&](double x) { return Cdf(post, x, probability, false); }, q, low,
+                                              high, 27, iterations);
 }
 
 } // namespace
@@ -403,7 +556,10 @@ BayesDifference ComputeBayesDifference(double zX, double zY, double correlation,
     const double k = calibrated ? n - 2 : n;
     const Case c{zX, zY, correlation, calibrated ? n - 2 : n - 1, k - 1, k, calibrated};
     const double rootN = std::sqrt(n);
-    const Posterior post = Integrate(c, rootN, grid.refinement);
+    // Reused by the cases one thread computes: a case's nodes take up to a
+    // few megabytes, whose fresh pages cost a good part of the time.
+    thread_local Posterior post;
+    Integrate(c, rootN, grid.refinement, post);
 
     // p-hat is Phi(z*) when the sample's difference is negative, 1 - Phi(z*)
     // otherwise; its mean given Sigma is Phi(-+m / sqrt(1 + 1/n)).
@@ -411,30 +567,26 @@ BayesDifference ComputeBayesDifference(double zX, double zY, double correlation,
     const double sign = negative ? 1 : -1;
     const double spread = std::sqrt(1 + 1 / n);
     double p = 0;
-    double mean = 0;
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
     for (std::size_t j = 0; j < post.m.size(); ++j) {
         p += post.w[j] * NormalCdf(sign * post.m[j] / spread);
-        mean += post.w[j] * post.m[j];
         low = std::min(low, post.m[j]);
         high = std::max(high, post.m[j]);
-    }
-    double variance = 1 / n;
-    for (std::size_t j = 0; j < post.m.size(); ++j) {
-        const double d = post.m[j] - mean;
-        variance += post.w[j] * d * d;
     }
     out.pOneTailed = std::clamp(p, 0.0, 1.0);
     out.pTwoTailed = std::min(1.0, 2 * out.pOneTailed);
     out.percent = 100 * out.pOneTailed;
 
+    SortIntoBuckets(post, low, high);
     const double tail = (1 - level) / 2;
-    const double sd = std::sqrt(variance);
     low -= 10 / rootN;
     high += 10 / rootN;
-    out.zDccLower = Quantile(post, tail, mean, sd, low, high);
-    out.zDccUpper = Quantile(post, 1 - tail, mean, sd, low, high);
+    out.zDccLower = Quantile(post, tail, low, high);
+    out.zDccUpper = Quantile(post, 1 - tail, low, high);
+    // A finer grid's larger buffers (the tests') are released, not kept.
+    if (post.m.capacity() > MaxKeptNodes)
+        post = Posterior{};
     if (negative) {
         out.percentLower = 100 * NormalCdf(out.zDccLower);
         out.percentUpper = 100 * NormalCdf(out.zDccUpper);

@@ -94,6 +94,8 @@ private slots:
     void rows_data();
     void rows();
     void sameForEveryJobCount();
+    void noteStaysOnItsRow_data();
+    void noteStaysOnItsRow();
 };
 
 // The optional columns come before error: the estimates', the Bayesian
@@ -236,6 +238,34 @@ void TestBatchBayes::sameForEveryJobCount()
     for (const char* jobs : {"2", "3"}) {
         const BatchRun many = RunInMemory(args + QStringList{"--jobs", QString::fromLatin1(jobs)}, input);
         QVERIFY2(many == one, jobs);
+    }
+}
+
+// The calibrated prior's refusal of three controls is that row's alone: the
+// cases after it, computed in the same reused block, have an empty error and
+// their Bayesian figures.
+void TestBatchBayes::noteStaysOnItsRow_data()
+{
+    QTest::addColumn<QString>("jobs");
+    QTest::newRow("one job") << "1";
+    QTest::newRow("two jobs") << "2";
+}
+
+void TestBatchBayes::noteStaysOnItsRow()
+{
+    QFETCH(QString, jobs);
+    const BatchRun run = RunInMemory({"--bayes", "--jobs", jobs}, ThreeControls + Example + Example);
+    QCOMPARE(run.exitCode, 1);
+    const QList<QByteArray> lines = run.out.split('\n');
+    QCOMPARE(lines.size(), 5);
+    const QList<QByteArray> names = lines[0].split(',');
+    const qsizetype error = names.indexOf("error");
+    const qsizetype percent = names.indexOf("bayes_percent");
+    QVERIFY(SplitCsv(lines[1], ',')[error].contains("almeno 4 soggetti di controllo"));
+    for (const int row : {2, 3}) {
+        const QList<QByteArray> fields = SplitCsv(lines[row], ',');
+        QVERIFY2(fields[error].isEmpty(), fields[error].constData());
+        QVERIFY2(fields[percent].startsWith("16.08"), fields[percent].constData());
     }
 }
 
