@@ -811,15 +811,19 @@ bool SaveResults(const Desktop& desktop, const QString& results, const QString& 
         return false;
     }
     // The file name's completion list is a window of its own, which may
-    // outlive the dialog by a moment; a click while it is open only closes it.
+    // outlive the dialog by a moment (seconds on a busy machine); a click
+    // while it is open only closes it.
+    QStringList left;
     const auto onlyBefore = [&] {
+        left.clear();
         for (const QString& window : desktop.AllVisibleWindows())
             if (!before.contains(window))
-                return false;
-        return true;
+                left << window;
+        return left.isEmpty();
     };
-    if (!WaitFor(onlyBefore, 3000)) {
-        *error = QStringLiteral("a window of the save dialog stays open after it closed");
+    if (!WaitFor(onlyBefore, 15000)) {
+        *error = QStringLiteral("a window of the save dialog stays open after it closed (%1)")
+                     .arg(left.join(QStringLiteral(", ")));
         return false;
     }
     return true;

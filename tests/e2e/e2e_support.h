@@ -110,11 +110,11 @@ public:
     // Every mapped window, titled or not (menus have no title).
     QStringList AllVisibleWindows() const;
     // A window mapped since `before` was taken; empty on timeout.
-    QString WaitForNewWindow(const QStringList& before, int timeoutMs = 5000) const;
+    QString WaitForNewWindow(const QStringList& before, int timeoutMs = 15000) const;
     bool IsVisible(const QString& title) const { return !VisibleWindows(title).isEmpty(); }
     // The one visible window with this title, once it has appeared; empty on timeout.
-    QString WaitForWindow(const QString& title, int timeoutMs = 10000) const;
-    bool WaitUntilHidden(const QString& title, int timeoutMs = 10000) const;
+    QString WaitForWindow(const QString& title, int timeoutMs = 20000) const;
+    bool WaitUntilHidden(const QString& title, int timeoutMs = 20000) const;
 
     // Geometry of the window's X window (client area, menu bar included).
     // Its size only: under a window manager xdotool adds the frame's offset
