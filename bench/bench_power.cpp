@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "stats/power.h"
+#include "planning/power.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 #include "stats/discrepancy.h"
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 #include "dialogs/entry_dialogs.h"
 #include "stats/extended_precision.h"
 #include "stats/student_t.h"

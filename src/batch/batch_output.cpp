@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "rules/verdict.h"
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
 

@@ -16,9 +16,9 @@
 
 #include "batch/decimal_mark.h"
 #include "rules/verdict.h"
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 #include "stats/discrepancy.h"
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 
 namespace batch {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rules/verdict.h"
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 
 namespace batch {
 

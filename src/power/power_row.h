@@ -7,7 +7,7 @@
 #include <string>
 
 #include "batch/decimal_mark.h"
-#include "stats/power.h"
+#include "planning/power.h"
 
 namespace power {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 
 namespace rules {
 

@@ -19,7 +19,7 @@
 #include "batch/options.h"
 #include "rules/report.h"
 #include "stats/discrepancy.h"
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 #include "support/batch_cases.h"
 #include "support/batch_expected.h"
 #include "support/batch_process.h"

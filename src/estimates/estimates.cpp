@@ -1,4 +1,4 @@
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 
 #include <algorithm>
 #include <cmath>

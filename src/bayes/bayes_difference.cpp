@@ -1,4 +1,4 @@
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 
 #include <algorithm>
 #include <cmath>

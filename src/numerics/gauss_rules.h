@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace stats {
+namespace numerics {
 
 struct GaussRule {
     std::vector<double> nodes;
@@ -25,4 +25,4 @@ GaussRule ChiRule(int df, int size);
 // Gauss-Legendre on [lower, upper], weights summing to upper - lower.
 GaussRule LegendreRule(int size, double lower, double upper);
 
-}  // namespace stats
+}  // namespace numerics

@@ -8,9 +8,9 @@
 #include <boost/math/quadrature/gauss.hpp>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 
-#include "stats/gauss_rules.h"
-#include "stats/power.h"
-#include "stats/power_common.h"
+#include "numerics/gauss_rules.h"
+#include "planning/power.h"
+#include "planning/power_common.h"
 
 namespace stats {
 namespace power_detail {
@@ -81,6 +81,10 @@ ChiNormalTails ChiNormal::Cdfs(double a, double beta, bool both) const
 }  // namespace power_detail
 
 using namespace power_detail;
+using numerics::GaussRule;
+using numerics::ChiRule;
+using numerics::NormalRule;
+using numerics::LegendreRule;
 
 namespace {
 // A fixed case's tails are sharper (its variance is 1/n, not 1 + 1/n): larger rules.

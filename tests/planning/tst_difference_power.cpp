@@ -11,7 +11,7 @@
 #include <random>
 
 #include "stats/discrepancy.h"
-#include "stats/power.h"
+#include "planning/power.h"
 
 Q_DECLARE_METATYPE(stats::CaseModel)
 

@@ -17,7 +17,7 @@
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
-#include "stats/estimates.h"
+#include "estimates/estimates.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stats/gauss_rules.h"
+#include "numerics/gauss_rules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include <boost/math/quadrature/gauss.hpp>
 
-namespace stats {
+namespace numerics {
 namespace {
 
 using Real = long double;
@@ -191,4 +191,4 @@ GaussRule ChiRule(int df, int size)
     return JacobiToRule(diagonal, offDiagonal, mode);
 }
 
-}  // namespace stats
+}  // namespace numerics

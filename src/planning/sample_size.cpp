@@ -1,4 +1,4 @@
-#include "stats/power.h"
+#include "planning/power.h"
 
 namespace stats {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "stats/power.h"
+#include "planning/power.h"
 
 namespace stats::power_detail {
 

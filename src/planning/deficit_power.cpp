@@ -4,8 +4,8 @@
 #include <boost/math/distributions/normal.hpp>
 #include <boost/math/distributions/students_t.hpp>
 
-#include "stats/power.h"
-#include "stats/power_common.h"
+#include "planning/power.h"
+#include "planning/power_common.h"
 
 namespace stats {
 namespace power_detail {

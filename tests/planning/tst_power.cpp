@@ -21,9 +21,9 @@
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
-#include "stats/gauss_rules.h"
-#include "stats/power.h"
-#include "stats/power_common.h"
+#include "numerics/gauss_rules.h"
+#include "planning/power.h"
+#include "planning/power_common.h"
 
 Q_DECLARE_METATYPE(stats::PowerScenario)
 
@@ -297,7 +297,7 @@ void TestPower::chiRuleMoments()
     // E chi = sqrt(2) Gamma((k+1)/2) / Gamma(k/2), E chi^2 = k, E chi^4 = k (k + 2).
     QFETCH(int, df);
     QFETCH(int, size);
-    const stats::GaussRule rule = stats::ChiRule(df, size);
+    const numerics::GaussRule rule = numerics::ChiRule(df, size);
     QCOMPARE(int(rule.nodes.size()), size);
     Real m0 = 0, m1 = 0, m2 = 0, m4 = 0;
     for (int i = 0; i < size; ++i) {

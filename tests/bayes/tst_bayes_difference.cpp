@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 
 using stats::BayesDifference;
 using stats::BayesPrior;

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stats/power.h"
-#include "stats/power_common.h"
+#include "planning/power.h"
+#include "planning/power_common.h"
 
 namespace stats {
 

@@ -20,7 +20,7 @@
 
 #include <boost/math/special_functions/erf.hpp>
 
-#include "stats/bayes_difference.h"
+#include "bayes/bayes_difference.h"
 
 using stats::BayesDifference;
 using stats::BayesPrior;
