@@ -1,5 +1,7 @@
 #include "bayes/bayes_difference.h"
 
+#include "numerics/normal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -105,8 +107,8 @@ constexpr double NodeBudget = 4e5;
 // weight dropped stays below 1e-10.
 constexpr double NodeFloor = 1e-16;
 
-double NormalCdf(double x) { return 0.5 * std::erfc(-x * 0.70710678118654752440); }
-double NormalDensity(double x) { return 0.39894228040143267794 * std::exp(-0.5 * x * x); }
+using numerics::NormalCdf;
+using numerics::NormalDensity;
 
 struct Axis {
     std::vector<double> value;   // g / k' for a chi-square axis, u for the normal one
@@ -415,7 +417,7 @@ void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
             // falling side of the density, the nodes beyond would all be left
             // out, and their sum (the density falls faster than
             // geometrically) is of the order of the last.
-            const double share = w12 * h * outer.rootG1 * ch0 * 0.39894228040143267794;
+            const double share = w12 * h * outer.rootG1 * ch0 * numerics::InvSqrtTwoPi;
             const double negligible = 1e-3 * NodeFloor / share;
             inner.clear();
             left.clear();

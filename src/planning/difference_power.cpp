@@ -45,7 +45,7 @@ ChiNormalTails ChiNormal::Cdfs(double a, double beta, bool both) const
 {
     const double s2 = 1 / (1 + beta * beta);
     const double s = std::sqrt(s2);
-    const double phiA = 0.39894228040143267794 * std::exp(-a * a / 2);
+    const double phiA = numerics::NormalDensity(a);
     const double start = s * std::exp(-a * a * s2 / 2);
     // The recurrences at a and at -a run side by side: two independent
     // chains keep the processor busy where one would wait on the last product.

@@ -5,11 +5,12 @@
 #include <cmath>
 #include <vector>
 
+#include "numerics/normal.h"
 #include "planning/power.h"
 
 namespace stats::power_detail {
 
-inline double NormalCdf(double x) { return 0.5 * std::erfc(-x * 0.70710678118654752440); }
+using numerics::NormalCdf;
 
 // The probability a one-tailed test spends on its tail (alpha), or a
 // two-tailed test on each of its two tails (alpha / 2).
