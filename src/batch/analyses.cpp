@@ -16,7 +16,7 @@ constexpr std::string_view TestColumns[] = {"z_x", "z_y", "t", "df", "p_two_tail
 
 void ComputeTest(CaseOutcome& outcome, const AnalysisSettings&) { ComputeCase(outcome); }
 
-void WriteTest(CsvFields& fields, const CaseOutcome& outcome)
+void WriteTest(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::DiscrepancyResult& r = outcome.results.test;
     fields.Number(r.zX);
@@ -60,7 +60,7 @@ void ComputeEstimates(CaseOutcome& outcome, const AnalysisSettings& settings)
                                                     settings.level);
 }
 
-void WriteEstimates(CsvFields& fields, const CaseOutcome& outcome)
+void WriteEstimates(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::CaseEstimates& e = outcome.results.estimates;
     for (const stats::TaskEstimates* task : {&e.x, &e.y})
@@ -121,7 +121,7 @@ void ComputeBayes(CaseOutcome& outcome, const AnalysisSettings& settings)
 }
 
 // All empty when it was not computed.
-void WriteBayes(CsvFields& fields, const CaseOutcome& outcome)
+void WriteBayes(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::BayesDifference& b = outcome.results.bayes;
     if (b.status != stats::BayesStatus::Computed) {
@@ -156,7 +156,7 @@ void ComputeVerdict(CaseOutcome& outcome, const AnalysisSettings& settings)
                                                    r.test.pTwoTailed, r.test.zX, r.test.zY, d, settings.alpha);
 }
 
-void WriteVerdict(CsvFields& fields, const CaseOutcome& outcome)
+void WriteVerdict(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     if (outcome.results.verdict)
         fields.Text(rules::VerdictText(*outcome.results.verdict));

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "bayes/bayes_difference.h"
+#include "command/csv_writer.h"
 #include "estimates/estimates.h"
 #include "rules/verdict.h"
 #include "stats/discrepancy.h"
@@ -24,7 +25,6 @@
 namespace batch {
 
 struct CaseOutcome;
-class CsvFields;
 
 // In table order: an analysis comes after those it needs.
 enum class AnalysisId { Test, Estimates, Bayes, Verdict };
@@ -90,7 +90,7 @@ struct Analysis {
     void (*compute)(CaseOutcome& outcome, const AnalysisSettings& settings);
     // Writes one field per column of a computed case (empty for a number
     // that could not be computed).
-    void (*write)(CsvFields& fields, const CaseOutcome& outcome);
+    void (*write)(command::CsvFields& fields, const CaseOutcome& outcome);
     // Its work on an accepted case, in units of about a microsecond.
     std::size_t (*cost)(const stats::DiscrepancyInputs& figures);
     // Blocks in flight per worker thread it wants: more when one case's time

@@ -9,8 +9,9 @@
 #include "batch/batch_output.h"
 #include "batch/case_block.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/ordered_workers.h"
+#include "command/read_loop.h"
 #include "rules/program_strings.h"
 
 namespace batch {
@@ -37,29 +38,27 @@ struct CompleteBlock {
 // completed by the workers and written back in input order.
 class BatchRun {
 public:
-    BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-             MessageSink& messages, char decimalSeparator);
+    BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+             command::MessageSink& messages, char decimalSeparator);
     int Execute();
 
 private:
-    void ReadInput();
-    void TakeCase(const InputCase& c);
+    void TakeCase(const command::InputRow& c);
     void SubmitBlock();
     void WriteBlock(const CaseBlock& block);
     void ChooseStyle();
-    bool RefuseSpreadsheet();
     void WriteOutput(std::string_view bytes);
-    void Complain(const std::string& message) { batch::Complain(messages_, ProgramName, message); }
+    void Complain(const std::string& message) { command::Complain(messages_, Program.name, message); }
 
     const Options& options_;
-    ByteSource& input_;
+    command::ByteSource& input_;
     const std::string inputName_;
-    ByteSink& output_;
-    MessageSink& messages_;
+    command::ByteSink& output_;
+    command::MessageSink& messages_;
 
     OutputFormat format_;
     CaseEvaluator evaluator_;
-    CaseReader reader_;
+    command::CsvReader reader_;
     const unsigned jobs_;
     OrderedWorkers<CaseBlock, CompleteBlock> workers_;
     std::unique_ptr<CaseBlock> block_;  // the block being filled
@@ -78,8 +77,8 @@ private:
     long long casesWritten_ = 0;
 };
 
-BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-                   MessageSink& messages, char decimalSeparator)
+BatchRun::BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+                   command::MessageSink& messages, char decimalSeparator)
     : options_(options),
       input_(input),
       inputName_(inputName),
@@ -101,11 +100,16 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
 
 int BatchRun::Execute()
 {
-    ReadInput();
-    if (!readFailed_ && !writeFailed_) {
-        reader_.Finish([this](const InputCase& c) { TakeCase(c); });
-        RefuseSpreadsheet();
-    }
+    const command::CsvReader::Sink onCase = [this](const command::InputRow& c) { TakeCase(c); };
+    // What has arrived goes to work after each chunk, however slowly the
+    // input comes.
+    const auto afterChunk = [this] {
+        SubmitBlock();
+        return !writeFailed_;
+    };
+    const command::ReadEnd end =
+        command::ReadRows(input_, inputName_, reader_, onCase, afterChunk, messages_, Program.name);
+    readFailed_ = end == command::ReadEnd::Failed || end == command::ReadEnd::Spreadsheet;
     // After a read error the cases before it are still written.
     if (!writeFailed_) {
         SubmitBlock();
@@ -120,32 +124,11 @@ int BatchRun::Execute()
         Complain(output_.Error());
     }
     if (writeFailed_ || readFailed_)
-        return ExitFailed;
-    return refused_ ? ExitRefused : ExitDone;
+        return command::ExitFailed;
+    return refused_ ? command::ExitRefused : command::ExitDone;
 }
 
-void BatchRun::ReadInput()
-{
-    std::array<char, 1 << 16> chunk;
-    const CaseReader::Sink onCase = [this](const InputCase& c) { TakeCase(c); };
-    while (!writeFailed_) {
-        const long n = input_.Read(chunk.data(), chunk.size());
-        if (n < 0) {
-            Complain("cannot read " + inputName_ + ": " + input_.Error());
-            readFailed_ = true;
-            return;
-        }
-        if (n == 0)
-            return;
-        reader_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
-        if (RefuseSpreadsheet())
-            return;
-        // What has arrived goes to work now, however slowly the input comes.
-        SubmitBlock();
-    }
-}
-
-void BatchRun::TakeCase(const InputCase& c)
+void BatchRun::TakeCase(const command::InputRow& c)
 {
     block_->Add(c, evaluator_, format_);
     ChooseStyle();
@@ -190,23 +173,12 @@ void BatchRun::ChooseStyle()
     char mark = options_.outputDecimal;
     if (mark == '\0')
         mark = reader_.Separator() == ';' || evaluator_.DecimalMarkSeen() == ',' ? ',' : '.';
-    format_.csv = mark == ',' ? ItalianCsv : CsvStyle{};
+    format_.csv = mark == ',' ? command::ItalianCsv : command::CsvStyle{};
     format_.csv.id = options_.idColumn > 0;
     const std::vector<std::string>& names = reader_.Header();
     const auto at = static_cast<std::size_t>(options_.idColumn - 1);
     const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
     csvHeader_ = CsvHeaderLine(format_.csv, format_.written, named ? names[at] : "id");
-}
-
-bool BatchRun::RefuseSpreadsheet()
-{
-    if (!reader_.IsSpreadsheetFile())
-        return false;
-    Complain(inputName_ + " is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
-             "save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
-             "give that file (see --help)");
-    readFailed_ = true;
-    return true;
 }
 
 void BatchRun::WriteOutput(std::string_view bytes)
@@ -219,8 +191,8 @@ void BatchRun::WriteOutput(std::string_view bytes)
 
 } // namespace
 
-int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-        MessageSink& messages, char decimalSeparator)
+int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator)
 {
     rules::SetProgramStrings();
     BatchRun run(options, input, inputName, output, messages, decimalSeparator);

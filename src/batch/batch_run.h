@@ -16,7 +16,7 @@
 
 #include <string_view>
 
-#include "batch/command_io.h"
+#include "command/command_io.h"
 #include "batch/options.h"
 
 namespace batch {
@@ -26,8 +26,8 @@ namespace batch {
 // Returns ExitDone, ExitRefused when some case was refused, or ExitFailed
 // when the input could not be read (the cases before the failure are still
 // written), is a spreadsheet's own file, or the output failed.
-int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-        MessageSink& messages, char decimalSeparator = '.');
+int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator = '.');
 
 // The number of worker threads when --jobs is not given: one per processor.
 unsigned DefaultJobs();

@@ -14,7 +14,7 @@
 
 #include "batch/analyses.h"
 #include "batch/case_inputs.h"
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 
 namespace batch {
 
@@ -54,7 +54,7 @@ public:
 
 private:
     char separator_;
-    DecimalMark mark_;
+    command::DecimalMark mark_;
     int idColumn_;
     std::vector<const std::string*> figures_;  // reused from case to case
     std::string pointText_;

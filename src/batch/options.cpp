@@ -5,7 +5,7 @@
 
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
-#include "batch/command_io.h"
+#include "command/command_io.h"
 #include "text/number_format.h"
 
 namespace batch {
@@ -118,7 +118,7 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
     Whole value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
-        return "invalid " + std::string(option) + " value " + Quoted(text) + ": " + what + " from 1 to "
+        return "invalid " + std::string(option) + " value " + command::Quoted(text) + ": " + what + " from 1 to "
                + text::FormatInteger(most) + " (see --help)";
     result = value;
     return {};
@@ -131,7 +131,7 @@ std::string ParseFraction(std::string_view option, std::string_view text, const 
     double read = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
     if (ec != std::errc() || end != text.data() + text.size() || !(read > 0 && read < 1))
-        return "invalid " + std::string(option) + " value " + Quoted(text)
+        return "invalid " + std::string(option) + " value " + command::Quoted(text)
                + ": a number with a point strictly between 0 and 1, such as " + example + " (see --help)";
     value = read;
     return {};
@@ -145,7 +145,7 @@ std::string ParsePrior(std::string_view text, Options& options)
     else if (text == "standard")
         options.settings.prior = stats::BayesPrior::Standard;
     else
-        return "invalid --prior value " + Quoted(text) + ": calibrated or standard (see --help)";
+        return "invalid --prior value " + command::Quoted(text) + ": calibrated or standard (see --help)";
     return {};
 }
 
@@ -157,7 +157,7 @@ std::string ParseHigherWorse(std::string_view text, Options& options)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
     if (upper != "X" && upper != "Y" && upper != "XY" && upper != "YX")
-        return "invalid --higher-worse value " + Quoted(text) + ": X, Y or XY (see --help)";
+        return "invalid --higher-worse value " + command::Quoted(text) + ": X, Y or XY (see --help)";
     options.settings.directions.xHigherIsWorse = upper.find('X') != std::string::npos;
     options.settings.directions.yHigherIsWorse = upper.find('Y') != std::string::npos;
     return {};
@@ -167,7 +167,7 @@ std::string ParseHigherWorse(std::string_view text, Options& options)
 std::string ParseMark(std::string_view option, std::string_view text, char& mark)
 {
     if (text != "." && text != ",")
-        return "invalid " + std::string(option) + " value " + Quoted(text)
+        return "invalid " + std::string(option) + " value " + command::Quoted(text)
                + ": '.' (a point) or ',' (a comma) (see --help)";
     mark = text.front();
     return {};
@@ -264,7 +264,7 @@ std::string BuildUsage()
 {
     std::string usage(UsageStart);
     const std::string marker = "@HEADER@";
-    CsvStyle plain;
+    command::CsvStyle plain;
     std::string header = CsvHeaderLine(plain, {AnalysisId::Test});
     header.pop_back();
     usage.replace(usage.find(marker), marker.size(), header);
@@ -290,7 +290,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
         std::string error;
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
             if (haveFile)
-                return "unexpected argument " + Quoted(arg) + ": one FILE at most (see --help)";
+                return "unexpected argument " + command::Quoted(arg) + ": one FILE at most (see --help)";
             options.file = arg;
             haveFile = true;
         } else if (arg == "--") {
@@ -304,7 +304,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             if (!error.empty())
                 return error;
         } else {
-            return "unknown option " + Quoted(arg) + " (see --help)";
+            return "unknown option " + command::Quoted(arg) + " (see --help)";
         }
     }
     return options.help ? std::string() : CheckCombination(options);

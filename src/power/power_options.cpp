@@ -1,6 +1,6 @@
 #include "power/power_options.h"
 
-#include "batch/command_io.h"
+#include "command/command_io.h"
 
 namespace power {
 namespace {
@@ -93,22 +93,22 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             const std::string_view option = arg.substr(0, equals);
             const char* column = nullptr;
             if (!TakesValue(option, column))
-                return "opzione sconosciuta " + batch::Quoted(option) + " (vedi --help)";
+                return "opzione sconosciuta " + command::Quoted(option) + " (vedi --help)";
             std::string_view value;
             if (equals != std::string_view::npos) {
                 value = arg.substr(equals + 1);
             } else {
                 if (i + 1 >= args.size())
-                    return "all'opzione " + batch::Quoted(option) + " manca il valore (vedi --help)";
+                    return "all'opzione " + command::Quoted(option) + " manca il valore (vedi --help)";
                 value = args[++i];
             }
             if (options.fields.count(column))
-                return "opzione " + batch::Quoted(option) + " data due volte";
+                return "opzione " + command::Quoted(option) + " data due volte";
             options.fields[column] = std::string(value);
             continue;
         }
         if (fileGiven)
-            return "argomento in piu' " + batch::Quoted(arg) + ": al massimo un FILE (vedi --help)";
+            return "argomento in piu' " + command::Quoted(arg) + ": al massimo un FILE (vedi --help)";
         fileGiven = true;
         options.file = std::string(arg);
     }

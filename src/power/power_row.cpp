@@ -4,7 +4,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "batch/batch_output.h"
+#include "command/ascii_case.h"
+#include "command/csv_writer.h"
 #include "text/number_format.h"
 
 namespace power {
@@ -26,19 +27,11 @@ std::string Field(const std::map<std::string, std::string>& fields, const char* 
     return text;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Reads a number written with the input's mark; the refusal names the field.
-std::string ReadNumber(const std::string& text, const char* name, const batch::DecimalMark& mark, double& value)
+std::string ReadNumber(const std::string& text, const char* name, const command::DecimalMark* mark, double& value)
 {
     std::string pointText, refusal;
-    if (!mark.ToPoint(text, pointText, refusal))
+    if (!(mark ? *mark : command::DecimalMark()).ToPoint(text, pointText, refusal))
         return std::string(name) + ": " + refusal;
     const char* begin = pointText.data();
     const char* end = begin + pointText.size();
@@ -51,7 +44,7 @@ std::string ReadNumber(const std::string& text, const char* name, const batch::D
 std::string Between(const char* name, const char* what) { return std::string(name) + ": " + what; }
 
 // An effect in standard deviations: given, a number, and within MaxEffect.
-std::string ReadEffect(const std::string& text, const char* name, const char* task, const batch::DecimalMark& mark,
+std::string ReadEffect(const std::string& text, const char* name, const char* task, const command::DecimalMark* mark,
                        double& value)
 {
     if (text.empty())
@@ -63,9 +56,25 @@ std::string ReadEffect(const std::string& text, const char* name, const char* ta
     return {};
 }
 
+// Why no n reaches the target.
+std::string UnreachedNote(const Question& question, double limit, char decimal)
+{
+    std::string limitText, target;
+    command::AppendShortest(limitText, limit, decimal);
+    command::AppendShortest(target, question.target, decimal);
+    std::string note;
+    if (question.target > limit)
+        note = "potenza " + target + " non raggiungibile: al crescere dei controlli la potenza tende a " + limitText
+               + " e nessun n da 3 a 100000 arriva a " + target + ".";
+    else
+        note = "potenza " + target + " non raggiunta con n fino a 100000: la potenza si avvicina al suo limite "
+               + limitText + " troppo lentamente.";
+    return note;
+}
+
 } // namespace
 
-std::string ReadQuestion(const std::map<std::string, std::string>& fields, const batch::DecimalMark& mark,
+std::string ReadQuestion(const std::map<std::string, std::string>& fields, const command::DecimalMark* mark,
                          Question& question)
 {
     stats::PowerScenario& s = question.scenario;
@@ -73,7 +82,7 @@ std::string ReadQuestion(const std::map<std::string, std::string>& fields, const
     question.n = 0;
     question.target = 0;
 
-    const std::string test = Lower(Field(fields, "test"));
+    const std::string test = command::AsciiLower(Field(fields, "test"));
     if (test.empty())
         return "test: manca (deficit o difference).";
     if (test == "deficit")
@@ -120,7 +129,7 @@ std::string ReadQuestion(const std::map<std::string, std::string>& fields, const
     else if (!tails.empty())
         return "tails: '" + tails + "' non va bene: le code sono 1 o 2.";
 
-    const std::string model = Lower(Field(fields, "case"));
+    const std::string model = command::AsciiLower(Field(fields, "case"));
     if (model == "fixed")
         s.model = stats::CaseModel::Fixed;
     else if (model.empty() || model == "random")
@@ -164,15 +173,7 @@ Answer Solve(const Question& question, char decimal)
         answer.power = found.power;
         return answer;
     }
-    std::string limit, target;
-    batch::AppendShortest(limit, answer.limit, decimal);
-    batch::AppendShortest(target, question.target, decimal);
-    if (question.target > answer.limit)
-        answer.note = "potenza " + target + " non raggiungibile: al crescere dei controlli la potenza tende a " + limit
-                      + " e nessun n da 3 a 100000 arriva a " + target + ".";
-    else
-        answer.note = "potenza " + target + " non raggiunta con n fino a 100000: la potenza si avvicina al suo limite "
-                      + limit + " troppo lentamente.";
+    answer.note = UnreachedNote(question, answer.limit, decimal);
     return answer;
 }
 

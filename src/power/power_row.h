@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 #include "planning/power.h"
 
 namespace power {
@@ -22,9 +22,10 @@ struct Question {
 };
 
 // Reads fields (column name -> text, absent or empty: the column's default)
-// with the decimal mark of the input. Returns an empty string and fills
-// question, or the reason the row is refused.
-std::string ReadQuestion(const std::map<std::string, std::string>& fields, const batch::DecimalMark& mark,
+// with the decimal mark of the input, or, without one (the command line's
+// values), each figure with the point or the comma. Returns an empty string
+// and fills question, or the reason the row is refused.
+std::string ReadQuestion(const std::map<std::string, std::string>& fields, const command::DecimalMark* mark,
                          Question& question);
 
 struct Answer {
@@ -34,6 +35,9 @@ struct Answer {
     std::string note;      // why a target cannot be reached; empty otherwise
 };
 
+// The answer, its figures in a note written with decimal as the mark. A
+// target the random-case model cannot reach also gives, in the note, the n
+// the fixed-case model needs for it, when one does.
 Answer Solve(const Question& question, char decimal);
 
 }  // namespace power

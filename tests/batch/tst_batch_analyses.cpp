@@ -13,7 +13,7 @@
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/options.h"
 
 namespace {
@@ -56,7 +56,7 @@ batch::CaseOutcome Outcome(const std::vector<std::string>& fields, AnalysisSet w
 std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> fields;
-    batch::SplitFields(line.substr(0, line.size() - 1), separator, fields);
+    command::SplitFields(line.substr(0, line.size() - 1), separator, fields);
     return fields;
 }
 
@@ -105,7 +105,7 @@ void TestBatchAnalyses::rowsMatchTheHeader()
     QFETCH(bool, id);
 
     const AnalysisSet written = Subset(bits);
-    batch::CsvStyle style = italian ? batch::ItalianCsv : batch::CsvStyle{};
+    command::CsvStyle style = italian ? command::ItalianCsv : command::CsvStyle{};
     style.id = id;
     std::vector<std::string> fields = Split(line.toStdString() + '\n', ',');
     if (id)

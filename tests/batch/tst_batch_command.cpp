@@ -310,7 +310,7 @@ void TestBatchCommand::report()
                              "------------------------------------\r\n\r\n"));
     QVERIFY(run.out.endsWith(" del soggetto = 8" + sep + "512747%  \r\n"));
 
-    QCOMPARE(run.err, "nalf_it-batch: line 3: Errore di input (  Deviazione standard del campione "
+    QCOMPARE(run.err, "nalf_it-batch: riga 3: Errore di input (  Deviazione standard del campione "
                       "di controllo al Test X:  0" + sep + "000  ) Le deviazioni standard devono "
                       "avere un valore positivo.\n");
 }
@@ -325,11 +325,11 @@ void TestBatchCommand::usage_data()
     QTest::newRow("unknown short option") << QStringList{"-x", "cases.csv"}
                                           << QByteArray("unknown option '-x'");
     QTest::newRow("missing file") << QStringList{"/nonexistent/cases.csv"}
-                                  << QByteArray("cannot open '/nonexistent/cases.csv': No such file or directory");
+                                  << QByteArray("impossibile aprire '/nonexistent/cases.csv': No such file or directory");
     // Windows refuses to open a folder as a file; POSIX opens it and refuses the read.
     QTest::newRow("directory") << QStringList{"--report", "/"}
-                               << QByteArray(UnderWine ? "cannot open '/': Permission denied"
-                                                       : "cannot read '/': Is a directory");
+                               << QByteArray(UnderWine ? "impossibile aprire '/': Permission denied"
+                                                       : "impossibile leggere '/': Is a directory");
     QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
                                << QByteArray("unexpected argument 'b.csv'");
     QTest::newRow("jobs without a value") << QStringList{"--jobs"}
@@ -404,7 +404,7 @@ void TestBatchCommand::fileNameNotUtf8()
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 2);
     const QByteArray err = process.readAllStandardError();
-    QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
+    QVERIFY2(err.startsWith("nalf_it-batch: impossibile aprire '/nonexistent/et\xC3\xA0.csv'"), err.constData());
 }
 // A spreadsheet's own file given by name is refused with status 2, the
 // message naming it, nothing written.
@@ -418,9 +418,9 @@ void TestBatchCommand::spreadsheetFileRefused()
     const Run run = RunBatch({path});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(run.err, "nalf_it-batch: '" + path.toUtf8() + "' is a spreadsheet file (.xlsx, .ods or .xls), "
-                      "not CSV text: save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
-                      "give that file (see --help)\n");
+    QCOMPARE(run.err, "nalf_it-batch: '" + path.toUtf8() + "' \xC3\xA8 un file di foglio di calcolo (.xlsx, .ods o "
+                      ".xls), non un testo CSV: salva il foglio come CSV (File > Salva con nome, tipo Testo CSV) e "
+                      "indica quel file (vedi --help)\n");
 }
 
 // The rows a terminal shows for bytes, and the row the cursor is left on: a
@@ -462,7 +462,7 @@ void TestBatchCommand::progressOnTerminal()
         QSKIP("Wine draws a Windows console on the terminal, with escape sequences of its own");
     const QList<QByteArray> lines = {"100,15,50,10,0.6,20,70,55\n", "100,0,50,10,0.6,20,70,55\n",
                                      "100,15,50,10,0.6,20,70,55\n"};
-    const QByteArray message = "nalf_it-batch: line 2: Errore di input (  Deviazione standard del "
+    const QByteArray message = "nalf_it-batch: riga 2: Errore di input (  Deviazione standard del "
                                "campione di controllo al Test X:  0.000  ) Le deviazioni standard devono "
                                "avere un valore positivo.";
     for (const QString& jobs : {QStringLiteral("--jobs=1"), QStringLiteral("--jobs=2")}) {
@@ -475,7 +475,7 @@ void TestBatchCommand::progressOnTerminal()
         // Drawn at least once; whether before or after the message depends
         // on how the threads ran, so the order is left open.
         const QByteArray& shown = run.terminal;
-        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: \\d+ cases?, \\d+/s"))
+        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: casi elaborati \\d+, \\d+ al secondo"))
                      .match(QString::fromUtf8(shown))
                      .hasMatch(),
                  shown.constData());
@@ -506,7 +506,7 @@ void TestBatchCommand::writeFailure()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(process.readAllStandardError(),
-             QByteArray("nalf_it-batch: cannot write standard output: No space left on device\n"));
+             QByteArray("nalf_it-batch: impossibile scrivere lo standard output: No space left on device\n"));
 }
 
 void TestBatchCommand::help()

@@ -24,11 +24,11 @@ struct Result {
 
 Result RunCsv(const std::string& input)
 {
-    batch::MemorySource source(input, 7);  // small chunks: lines cross reads
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
+    command::MemorySource source(input, 7);  // small chunks: lines cross reads
+    command::MemorySink sink;
+    command::RecordedMessages messages;
     Result r;
-    r.status = power::Run(power::Options{}, source, "standard input", sink, messages);
+    r.status = power::Run(power::Options{}, source, "lo standard input", sink, messages);
     r.out = sink.Bytes();
     r.messages = messages.text;
     return r;
@@ -238,10 +238,10 @@ void TestPowerRun::scenarioFromOptions()
     power::Options options;
     QCOMPARE(power::ParseOptions({"--test=deficit", "--effect-x", "-2", "--n=16", "--tails", "2"}, options),
              std::string());
-    batch::MemorySource nothing("");
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
-    QCOMPARE(power::Run(options, nothing, "standard input", sink, messages), 0);
+    command::MemorySource nothing("");
+    command::MemorySink sink;
+    command::RecordedMessages messages;
+    QCOMPARE(power::Run(options, nothing, "lo standard input", sink, messages), 0);
     const std::vector<std::string> lines = Lines(sink.Bytes());
     QCOMPARE(int(lines.size()), 2);
     QVERIFY(lines[1].rfind("1,deficit,-2,,,0.05,2,random,16,0.442804", 0) == 0);
@@ -251,8 +251,8 @@ void TestPowerRun::scenarioFromOptions()
     QCOMPARE(power::ParseOptions({"--test", "difference", "--effect-x", "-2", "--effect-y", "0", "--r", "1",
                                   "--n", "10"}, bad),
              std::string());
-    batch::MemorySink badSink;
-    QCOMPARE(power::Run(bad, nothing, "standard input", badSink, messages), 1);
+    command::MemorySink badSink;
+    QCOMPARE(power::Run(bad, nothing, "lo standard input", badSink, messages), 1);
     QVERIFY(badSink.Bytes().find("r: la correlazione") != std::string::npos);
 }
 

@@ -1,8 +1,8 @@
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 
-namespace batch {
+namespace command {
 namespace {
 
 const char* MarkName(char mark) { return mark == ',' ? "la virgola" : "il punto"; }
@@ -50,4 +50,4 @@ bool DecimalMark::ToPoint(const std::string& figure, std::string& pointText, std
     return true;
 }
 
-} // namespace batch
+} // namespace command

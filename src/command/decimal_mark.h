@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace command {
 
 class DecimalMark {
 public:
@@ -37,4 +37,4 @@ private:
     char mark_;
 };
 
-} // namespace batch
+} // namespace command

@@ -38,18 +38,18 @@
 
 #include "text/utf16.h"
 
-namespace batch {
+namespace command {
 
-struct InputCase {
+struct InputRow {
     long long line = 0;               // 1-based line number in the input
     std::vector<std::string> fields;  // the field texts, unquoted
     std::uint64_t end = 0;            // input bytes read up to the end of this line
 };
 
-class CaseReader {
+class CsvReader {
 public:
     // Called once per case, in input order; the case is only valid during the call.
-    using Sink = std::function<void(const InputCase&)>;
+    using Sink = std::function<void(const InputRow&)>;
 
     // Takes the next bytes of the input, in any chunking, and delivers the
     // cases of every line they complete.
@@ -84,7 +84,7 @@ private:
     char separator_ = '\0';
     bool headerChecked_ = false;
     std::vector<std::string> header_;
-    InputCase case_;  // reused from line to line
+    InputRow case_;  // reused from line to line
     std::string decoded_;  // a Windows-1252 line as UTF-8
 };
 
@@ -105,4 +105,4 @@ bool IsHeader(const std::vector<std::string>& fields);
 void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields);
 
 
-} // namespace batch
+} // namespace command

@@ -1,4 +1,4 @@
-// The batch input reader on its own: fields, separator, header, line ends,
+// The commands' CSV reader on its own: fields, separator, header, line ends,
 // and the same cases however the bytes are chunked.
 
 #include <QTest>
@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "batch/case_reader.h"
-#include "support/batch_cases.h"
+#include "command/csv_reader.h"
+#include "support/memory_io.h"
 #include "stats/entry_parser.h"
 
-using batch::InputCase;
+using command::InputRow;
 
 namespace {
 
 using Fields = std::vector<std::string>;
 
 // "line: field|field|..." per case, byte for byte, for readable comparisons.
-QByteArrayList Describe(const std::vector<InputCase>& cases)
+QByteArrayList Describe(const std::vector<InputRow>& cases)
 {
     QByteArrayList out;
-    for (const InputCase& c : cases) {
+    for (const InputRow& c : cases) {
         QByteArrayList fields;
         for (const std::string& f : c.fields)
             fields << QByteArray::fromStdString(f);
@@ -81,7 +81,7 @@ void TestCaseReader::splitFields()
     QFETCH(QByteArrayList, fields);
 
     Fields out = {"left", "over", "from", "a", "longer", "line"};
-    batch::SplitFields(line.toStdString(), separator, out);
+    command::SplitFields(line.toStdString(), separator, out);
     QByteArrayList got;
     for (const std::string& f : out)
         got << QByteArray::fromStdString(f);
@@ -104,7 +104,7 @@ void TestCaseReader::detectSeparator()
 {
     QFETCH(QByteArray, line);
     QFETCH(char, separator);
-    QCOMPARE(batch::DetectSeparator(line.toStdString()), separator);
+    QCOMPARE(command::DetectSeparator(line.toStdString()), separator);
 }
 
 void TestCaseReader::readsAsEntryNumber_data()
@@ -139,7 +139,7 @@ void TestCaseReader::readsAsEntryNumber()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, number);
-    QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
+    QCOMPARE(command::ReadsAsEntryNumber(text.toStdString()), number);
     QCOMPARE(stats::ParseEntryText(QByteArray(text).replace(',', '.').toStdString()).problem == stats::EntryProblem::None,
              number);
 }
@@ -231,7 +231,7 @@ void TestCaseReader::readCases()
 {
     QFETCH(QByteArray, input);
     QFETCH(QByteArrayList, cases);
-    QCOMPARE(Describe(batch::ReadCases(input.toStdString())), cases);
+    QCOMPARE(Describe(command::ReadRowsOf(input.toStdString())), cases);
 }
 
 void TestCaseReader::chunkingDoesNotMatter_data()
@@ -267,8 +267,8 @@ void TestCaseReader::spreadsheetFiles()
     const std::string bytes = input.toStdString();
     for (const std::size_t size : {std::size_t(1), std::size_t(3), bytes.size()}) {
         std::size_t cases = 0;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink count = [&cases](const InputCase&) { ++cases; };
+        command::CsvReader reader;
+        const command::CsvReader::Sink count = [&cases](const InputRow&) { ++cases; };
         for (std::size_t pos = 0; pos < bytes.size(); pos += size)
             reader.Feed(std::string_view(bytes).substr(pos, size), count);
         reader.Finish(count);
@@ -281,13 +281,13 @@ void TestCaseReader::chunkingDoesNotMatter()
 {
     QFETCH(QByteArray, input);
     const std::string bytes = input.toStdString();
-    const QByteArrayList whole = Describe(batch::ReadCases(bytes));
+    const QByteArrayList whole = Describe(command::ReadRowsOf(bytes));
     QVERIFY(!whole.isEmpty());
 
     for (std::size_t size : {1, 2, 3, 7}) {
-        std::vector<InputCase> cases;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+        std::vector<InputRow> cases;
+        command::CsvReader reader;
+        const command::CsvReader::Sink keep = [&cases](const InputRow& c) { cases.push_back(c); };
         for (std::size_t pos = 0; pos < bytes.size(); pos += size)
             reader.Feed(std::string_view(bytes).substr(pos, size), keep);
         reader.Finish(keep);
@@ -309,9 +309,9 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
 void TestCaseReader::casesLeaveAsTheirLinesEnd()
 {
     QFETCH(QByteArray, lineEnd);
-    std::vector<InputCase> cases;
-    batch::CaseReader reader;
-    const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    std::vector<InputRow> cases;
+    command::CsvReader reader;
+    const command::CsvReader::Sink keep = [&cases](const InputRow& c) { cases.push_back(c); };
     for (int i = 1; i <= 3; ++i) {
         reader.Feed((QByteArray::number(i) + ",2" + lineEnd).toStdString(), keep);
         QCOMPARE(cases.size(), std::size_t(i));
@@ -328,8 +328,8 @@ void TestCaseReader::lineEndOffsets()
     const std::string input = "a,b\r\n1,2\r\n\n3,4\r5,6\n7,8";
     for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(5), input.size()}) {
         std::vector<std::uint64_t> ends;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink keep = [&ends](const InputCase& c) { ends.push_back(c.end); };
+        command::CsvReader reader;
+        const command::CsvReader::Sink keep = [&ends](const InputRow& c) { ends.push_back(c.end); };
         for (std::size_t pos = 0; pos < input.size(); pos += size)
             reader.Feed(std::string_view(input).substr(pos, size), keep);
         reader.Finish(keep);
@@ -340,4 +340,4 @@ void TestCaseReader::lineEndOffsets()
 }
 
 QTEST_APPLESS_MAIN(TestCaseReader)
-#include "tst_case_reader.moc"
+#include "tst_csv_reader.moc"
