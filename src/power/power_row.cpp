@@ -56,19 +56,39 @@ std::string ReadEffect(const std::string& text, const char* name, const char* ta
     return {};
 }
 
-// Why no n reaches the target.
+const char* ModelName(stats::CaseModel model) { return model == stats::CaseModel::Fixed ? "fixed" : "random"; }
+
+// Why no n reaches the target: the model, the limit and what it means; for
+// the random case, the n of the fixed case when it reaches the target.
 std::string UnreachedNote(const Question& question, double limit, char decimal)
 {
+    const stats::PowerScenario& s = question.scenario;
     std::string limitText, target;
     command::AppendShortest(limitText, limit, decimal);
     command::AppendShortest(target, question.target, decimal);
+    const std::string model = std::string("con il modello ") + ModelName(s.model) + " del caso";
     std::string note;
-    if (question.target > limit)
-        note = "potenza " + target + " non raggiungibile: al crescere dei controlli la potenza tende a " + limitText
-               + " e nessun n da 3 a 100000 arriva a " + target + ".";
-    else
-        note = "potenza " + target + " non raggiunta con n fino a 100000: la potenza si avvicina al suo limite "
-               + limitText + " troppo lentamente.";
+    if (question.target > limit) {
+        note = "potenza " + target + " non raggiungibile " + model + ": il suo limite, la potenza con infiniti "
+               "controlli, Ã¨ " + limitText;
+        note += s.model == stats::CaseModel::Random
+                    ? " (i punteggi del caso variano come quelli di una persona della popolazione, e nessun numero "
+                      "di controlli toglie quella variabilitÃ )"
+                    : " (i punteggi del caso sono esattamente le medie spostate dell'effetto: con molti controlli il "
+                      "test riconosce l'effetto sempre o mai)";
+        note += ", e nessun n da 3 a 100000 arriva a " + target + ".";
+    } else {
+        note = "potenza " + target + " non raggiunta " + model + " con n fino a 100000: la potenza si avvicina al "
+               "suo limite " + limitText + " troppo lentamente.";
+    }
+    if (s.model == stats::CaseModel::Random) {
+        stats::PowerScenario fixed = s;
+        fixed.model = stats::CaseModel::Fixed;
+        const stats::SampleSizeResult found = stats::SampleSize(fixed, question.target);
+        if (found.found)
+            note += " Con il modello fixed (i punteggi del caso esattamente le medie spostate dell'effetto) la "
+                    "potenza " + target + " si raggiunge con n = " + text::FormatInteger(found.n) + ".";
+    }
     return note;
 }
 

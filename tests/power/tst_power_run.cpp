@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <boost/math/distributions/non_central_t.hpp>
+#include <boost/math/distributions/students_t.hpp>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,7 @@ private slots:
     void refusals_data();
     void refusals();
     void unreachableTargetIsAnAnswer();
+    void unreachableNamesTheFixedCasesN();
     void italianInputItalianOutput();
     void noHeaderIsAUsageError();
     void emptyInputWritesTheHeader();
@@ -198,6 +202,39 @@ void TestPowerRun::unreachableTargetIsAnAnswer()
     QVERIFY(std::fabs(Number(fields[10]) - 0.6387600313) < 1e-9);
     QVERIFY(fields[11].find("non raggiungibile") != std::string::npos);
     QVERIFY(fields[11].find("0.6387600") != std::string::npos);
+}
+
+// Beyond the random case's limit, the note names the model and what the
+// limit is, and gives the n the fixed case needs for the target. That n is
+// checked against Boost's noncentral t: for a fixed case d SDs out, t sqrt(n
+// + 1) is noncentral t with n - 1 df and noncentrality d sqrt(n), so the
+// one-tailed power at n is its distribution at -t(1 - alpha, n - 1) sqrt(n + 1).
+void TestPowerRun::unreachableNamesTheFixedCasesN()
+{
+    const Result r = RunCsv("test,effect_x,target_power\ndeficit,-2,0.8\n");
+    QCOMPARE(r.status, 0);
+    const std::string note = Split(Lines(r.out)[1], ',').back();
+    QVERIFY2(note.find("non raggiungibile con il modello random del caso") != std::string::npos, note.c_str());
+    QVERIFY2(note.find("la potenza con infiniti controlli") != std::string::npos, note.c_str());
+    const std::string marker = "Con il modello fixed";
+    QVERIFY2(note.find(marker) != std::string::npos, note.c_str());
+    const std::size_t at = note.find("si raggiunge con n = ");
+    QVERIFY2(at != std::string::npos, note.c_str());
+    const int n = std::stoi(note.substr(at + std::string("si raggiunge con n = ").size()));
+    const auto fixedPower = [](int controls) {
+        const double df = controls - 1;
+        const double critical = boost::math::quantile(boost::math::students_t(df), 0.95);
+        return boost::math::cdf(boost::math::non_central_t(df, -2 * std::sqrt(double(controls))),
+                                -critical * std::sqrt(controls + 1.0));
+    };
+    QVERIFY2(fixedPower(n) >= 0.8, note.c_str());
+    QVERIFY2(fixedPower(n - 1) < 0.8, note.c_str());
+
+    // A fixed case whose target lies beyond its own limit gets no such n.
+    const Result fixed = RunCsv("test,effect_x,target_power,case\ndeficit,-1,0.99,fixed\n");
+    const std::string fixedNote = Split(Lines(fixed.out)[1], ',').back();
+    QVERIFY2(fixedNote.find("con il modello fixed del caso") != std::string::npos, fixedNote.c_str());
+    QVERIFY2(fixedNote.find("si raggiunge con") == std::string::npos, fixedNote.c_str());
 }
 
 void TestPowerRun::italianInputItalianOutput()
