@@ -77,7 +77,8 @@ public:
     }
 
     // The input's header: the columns it names (folded to lower case, blanks
-    // dropped), and the first unknown one, which refuses every row.
+    // dropped), and the first that is unknown or named twice, which refuses
+    // every row.
     void SetColumns(const std::vector<std::string>& header)
     {
         columns_.clear();
@@ -89,9 +90,13 @@ public:
             bool known = false;
             for (const char* column : Columns)
                 known = known || name == column;
+            const bool repeated = !name.empty() && std::find(columns_.begin(), columns_.end(), name) != columns_.end();
             if (columnError_.empty() && !name.empty() && !known)
                 columnError_ = command::Quoted(raw) + ": colonna sconosciuta (le colonne sono test, effect_x, "
                                "effect_y, r, n, target_power, alpha, tails, case).";
+            else if (columnError_.empty() && repeated)
+                columnError_ = command::Quoted(raw) + ": colonna ripetuta nell'intestazione (ogni colonna va "
+                               "data una volta sola).";
             columns_.push_back(name);
         }
     }

@@ -87,6 +87,8 @@ private slots:
     void unreachableNamesTheFixedCasesN();
     void italianInputItalianOutput();
     void noHeaderIsAUsageError();
+    void headerColumnRefused_data();
+    void headerColumnRefused();
     void emptyInputWritesTheHeader();
     void scenarioFromOptions();
     void options_data();
@@ -254,6 +256,39 @@ void TestPowerRun::italianInputItalianOutput()
     QCOMPARE(quoted.status, 0);
     QVERIFY(quoted.out.rfind("line;test;", 0) == 0);
     QVERIFY(Lines(quoted.out)[1].rfind("2;deficit;\"-1,5\";;;\"0,1\";1;random;10;", 0) == 0);
+}
+
+// A header column that is unknown, or named twice (in any case), refuses
+// every row with a message naming it; nothing is taken silently.
+void TestPowerRun::headerColumnRefused_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown") << "test,effect_x,efect_y,n"
+                             << "'efect_y': colonna sconosciuta (le colonne sono test, effect_x, effect_y, r, n, "
+                                "target_power, alpha, tails, case).";
+    QTest::newRow("repeated") << "test,effect_x,effect_x,n"
+                              << "'effect_x': colonna ripetuta nell'intestazione (ogni colonna va data una volta "
+                                 "sola).";
+    QTest::newRow("repeated in another case") << "test,effect_x,n,Effect_X"
+                                              << "'Effect_X': colonna ripetuta nell'intestazione (ogni colonna va "
+                                                 "data una volta sola).";
+}
+
+void TestPowerRun::headerColumnRefused()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    const Result r = RunCsv(header.toStdString() + "\ndeficit,-2,-1,10\ndeficit,-2,-1,12\n");
+    QCOMPARE(r.status, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    QCOMPARE(int(lines.size()), 3);
+    for (int i = 1; i <= 2; ++i) {
+        std::string error = Split(lines[i], ',').back();
+        if (error.size() >= 2 && error.front() == '"')  // quoted when it holds a comma
+            error = error.substr(1, error.size() - 2);
+        QCOMPARE(QString::fromStdString(error), message);
+    }
 }
 
 void TestPowerRun::noHeaderIsAUsageError()
