@@ -1,5 +1,7 @@
 #include "command/decimal_mark.h"
 
+#include <charconv>
+
 #include "command/csv_reader.h"
 
 namespace command {
@@ -48,6 +50,19 @@ bool DecimalMark::ToPoint(const std::string& figure, std::string& pointText, std
             if (c == ',')
                 c = '.';
     return true;
+}
+
+std::optional<double> ReadOptionNumber(std::string_view text)
+{
+    std::string pointText, refusal;
+    if (!DecimalMark().ToPoint(std::string(text), pointText, refusal))
+        return std::nullopt;
+    double value = 0;
+    const char* end = pointText.data() + pointText.size();
+    const auto [at, ec] = std::from_chars(pointText.data(), end, value);
+    if (ec != std::errc() || at != end)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace command

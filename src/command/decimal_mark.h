@@ -9,7 +9,9 @@
 // A figure is read as the entry rules read a number once its mark is turned
 // into the point; its warnings show it as it was written.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace command {
@@ -36,5 +38,10 @@ public:
 private:
     char mark_;
 };
+
+// A number given on the command line (an option's value), read whatever the
+// locale: each value may have the point or the comma as its mark, as every
+// command accepts, but not both. None when the text is no such number.
+std::optional<double> ReadOptionNumber(std::string_view text);
 
 } // namespace command
