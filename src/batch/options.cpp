@@ -142,9 +142,7 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
 // in the message).
 std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value)
 {
-    double parsed = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    const std::optional<double> read = ec == std::errc() && end == text.data() + text.size() ? std::optional<double>(parsed) : std::nullopt;
+    const std::optional<double> read = command::ReadOptionNumber(text);
     if (!read || !(*read > 0 && *read < 1))
         return "valore di " + std::string(option) + " non valido " + command::Quoted(text)
                + ": un numero strettamente compreso tra 0 e 1, come " + example + " (vedi --help)";

@@ -161,7 +161,7 @@ int Run(const Options& options, command::ByteSource& input, std::string_view inp
 {
     PowerRun run(output, messages);
     if (!options.fields.empty()) {
-        run.Row(1, options.fields, HasDecimalComma(options.fields), true);
+        run.Row(1, options.fields, HasDecimalComma(options.fields), false);
         return run.Finish();
     }
 

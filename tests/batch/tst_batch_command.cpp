@@ -356,7 +356,7 @@ void TestBatchCommand::usage_data()
     QTest::newRow("level without a value") << QStringList{"--estimates", "--level"}
                                            << QByteArray("all'opzione '--level' manca il valore");
     const QByteArray between = ": un numero strettamente compreso tra 0 e 1, come 0.95";
-    for (const char* level : {"0", "1", "1.5", "-0.5", "0,95", "95%", "abc", "", "nan", "inf", " 0.95", "0.95 "})
+    for (const char* level : {"0", "1", "1.5", "-0.5", "0,9.5", "95%", "abc", "", "nan", "inf", " 0.95", "0.95 "})
         QTest::addRow("level '%s'", level) << QStringList{"--estimates", "--level", QString::fromLatin1(level)}
                                            << "valore di --level non valido '" + QByteArray(level) + "'" + between;
     QTest::newRow("level= empty") << QStringList{"--estimates", "--level="} << "valore di --level non valido ''" + between;

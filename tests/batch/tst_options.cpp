@@ -173,9 +173,17 @@ void TestBatchOptions::parseBayesAndVerdict_data()
     QTest::newRow("alpha 1") << QByteArrayList{"--verdict", "--alpha=1"}
                              << QByteArray("error: valore di --alpha non valido '1': un numero strettamente "
                                            "compreso tra 0 e 1, come 0.05 (vedi --help)");
-    QTest::newRow("alpha with a comma") << QByteArrayList{"--verdict", "--alpha=0,05"}
-                                        << QByteArray("error: valore di --alpha non valido '0,05': un numero strettamente "
-                                                      "compreso tra 0 e 1, come 0.05 (vedi --help)");
+    // A number on the command line may have the point or the comma, as in
+    // nalf_it-power; not both.
+    QTest::newRow("alpha with a comma") << QByteArrayList{"--verdict", "--alpha=0,01"}
+                                        << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.01 "
+                                                      "higher-worse=");
+    QTest::newRow("level with a comma") << QByteArrayList{"--bayes", "--level", "0,9"}
+                                        << QByteArray("bayes=1 prior=calibrated level=0.9 verdict=0 alpha=0.05 "
+                                                      "higher-worse=");
+    QTest::newRow("alpha with both marks") << QByteArrayList{"--verdict", "--alpha=0,0.1"}
+                                           << QByteArray("error: valore di --alpha non valido '0,0.1': un numero "
+                                                         "strettamente compreso tra 0 e 1, come 0.05 (vedi --help)");
     QTest::newRow("alpha without verdict") << QByteArrayList{"--alpha=0.01"}
                                            << QByteArray("error: l'opzione '--alpha' richiede '--verdict' (vedi --help)");
     QTest::newRow("higher worse, Z") << QByteArrayList{"--verdict", "--higher-worse=Z"}

@@ -326,6 +326,27 @@ void TestPowerRun::scenarioFromOptions()
     command::MemorySink badSink;
     QCOMPARE(power::Run(bad, nothing, "lo standard input", badSink, messages), 1);
     QVERIFY(badSink.Bytes().find("r: la correlazione") != std::string::npos);
+
+    // Each value on the command line may have the point or the comma, as in
+    // nalf_it-batch: the same answer as with points alone.
+    const auto run = [](std::vector<std::string_view> args) {
+        power::Options o;
+        if (!power::ParseOptions(args, o).empty())
+            return command::MemoryRun{};
+        return command::RunOnMemory("", [&](command::ByteSource& in, command::ByteSink& out, command::MessageSink& m) {
+            return power::Run(o, in, "lo standard input", out, m);
+        });
+    };
+    const command::MemoryRun points = run({"--test=difference", "--effect-x=-2", "--effect-y=0", "--r=0.6",
+                                           "--alpha=0.05", "--n=10"});
+    const command::MemoryRun mixed = run({"--test=difference", "--effect-x=-2", "--effect-y=0", "--r=0,6",
+                                          "--alpha=0.05", "--n=10"});
+    QCOMPARE(points.status, 0);
+    QCOMPARE(mixed.status, 0);
+    QCOMPARE(Number(Split(Lines(mixed.out)[1], ';')[9]), Number(Split(Lines(points.out)[1], ',')[9]));
+    const command::MemoryRun both = run({"--test=deficit", "--effect-x=-1,5.0", "--n=10"});
+    QCOMPARE(both.status, 1);
+    QVERIFY(both.out.find("effect_x: Il numero contiene sia il punto sia la virgola") != std::string::npos);
 }
 
 void TestPowerRun::options_data()
