@@ -275,7 +275,9 @@ void TestBatchRun::input_data()
         << 1;
     QTest::newRow("nine fields")
         << QByteArray("100,15,50,10,0.6,20,70,55,1\n") << Header
-        << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8.\n") << 1;
+        << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8 (con --id-column N la "
+                      "colonna N contiene l'identificativo del caso).\n")
+        << 1;
     QTest::newRow("the first line decides the separator")
         << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n") << ItalianHeader
         << "1" + ItalianFirstExample
