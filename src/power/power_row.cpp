@@ -1,10 +1,12 @@
 #include "power/power_row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
 #include "command/ascii_case.h"
+#include "command/command_io.h"
 #include "command/csv_writer.h"
 #include "text/number_format.h"
 
@@ -93,6 +95,38 @@ std::string UnreachedNote(const Question& question, double limit, char decimal)
 }
 
 } // namespace
+
+ColumnMap MapColumns(const std::vector<std::string>& header)
+{
+    ColumnMap map;
+    for (const std::string& raw : header) {
+        std::string name;
+        for (const char c : command::AsciiLower(raw))
+            if (c != ' ')
+                name += c;
+        bool known = false;
+        for (const char* column : Columns)
+            known = known || name == column;
+        const bool repeated = !name.empty() && std::find(map.names.begin(), map.names.end(), name) != map.names.end();
+        if (map.error.empty() && !name.empty() && !known)
+            map.error = command::Quoted(raw) + ": colonna sconosciuta (le colonne sono test, effect_x, effect_y, r, "
+                        "n, target_power, alpha, tails, case).";
+        else if (map.error.empty() && repeated)
+            map.error = command::Quoted(raw) + ": colonna ripetuta nell'intestazione (ogni colonna va data una "
+                        "volta sola).";
+        map.names.push_back(name);
+    }
+    return map;
+}
+
+void RowFields(const ColumnMap& columns, const std::vector<std::string>& cells,
+               std::map<std::string, std::string>& fields)
+{
+    fields.clear();
+    for (std::size_t i = 0; i < cells.size() && i < columns.names.size(); ++i)
+        if (!columns.names[i].empty())
+            fields[columns.names[i]] = cells[i];
+}
 
 std::string ReadQuestion(const std::map<std::string, std::string>& fields, const command::DecimalMark* mark,
                          Question& question)

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "command/decimal_mark.h"
 #include "planning/power.h"
@@ -14,6 +15,20 @@ namespace power {
 // The input's columns, as the header names them (lower case).
 inline constexpr const char* Columns[] = {"test",          "effect_x", "effect_y", "r",    "n",
                                           "target_power", "alpha",    "tails",    "case"};
+
+// The columns an input's header names: each field folded to lower case,
+// blanks dropped (empty for an empty field); and the refusal of the first
+// that is unknown or named twice, which refuses every row.
+struct ColumnMap {
+    std::vector<std::string> names;
+    std::string error;
+};
+ColumnMap MapColumns(const std::vector<std::string>& header);
+
+// A row's cells by the header's names (cells past the header, or under an
+// empty name, are left out), into fields.
+void RowFields(const ColumnMap& columns, const std::vector<std::string>& cells,
+               std::map<std::string, std::string>& fields);
 
 struct Question {
     stats::PowerScenario scenario;

@@ -1,11 +1,9 @@
 #include "power/power_run.h"
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "command/ascii_case.h"
 #include "command/csv_reader.h"
 #include "command/csv_writer.h"
 #include "command/decimal_mark.h"
@@ -40,7 +38,7 @@ public:
             mark_.Observe(figures);
         Question question;
         const std::string refusal =
-            columnError_.empty() ? ReadQuestion(fields, oneMarkPerFile ? &mark_ : nullptr, question) : columnError_;
+            columns_.error.empty() ? ReadQuestion(fields, oneMarkPerFile ? &mark_ : nullptr, question) : columns_.error;
         std::string out = text::FormatInteger(line);
         command::CsvFields row(out, style_);
         if (!refusal.empty()) {
@@ -76,31 +74,9 @@ public:
         ++rows_;
     }
 
-    // The input's header: the columns it names (folded to lower case, blanks
-    // dropped), and the first that is unknown or named twice, which refuses
-    // every row.
-    void SetColumns(const std::vector<std::string>& header)
-    {
-        columns_.clear();
-        for (const std::string& raw : header) {
-            std::string name;
-            for (const char c : command::AsciiLower(raw))
-                if (c != ' ')
-                    name += c;
-            bool known = false;
-            for (const char* column : Columns)
-                known = known || name == column;
-            const bool repeated = !name.empty() && std::find(columns_.begin(), columns_.end(), name) != columns_.end();
-            if (columnError_.empty() && !name.empty() && !known)
-                columnError_ = command::Quoted(raw) + ": colonna sconosciuta (le colonne sono test, effect_x, "
-                               "effect_y, r, n, target_power, alpha, tails, case).";
-            else if (columnError_.empty() && repeated)
-                columnError_ = command::Quoted(raw) + ": colonna ripetuta nell'intestazione (ogni colonna va "
-                               "data una volta sola).";
-            columns_.push_back(name);
-        }
-    }
-    const std::vector<std::string>& ColumnNames() const { return columns_; }
+    // The input's header: every row is read by its columns.
+    void SetColumns(const std::vector<std::string>& header) { columns_ = MapColumns(header); }
+    const ColumnMap& Columns() const { return columns_; }
     long long Rows() const { return rows_; }
 
     int Finish()
@@ -137,8 +113,7 @@ private:
     command::MessageSink& messages_;
     command::CsvStyle style_;
     command::DecimalMark mark_;
-    std::vector<std::string> columns_;
-    std::string columnError_;
+    ColumnMap columns_;
     long long rows_ = 0;
     bool headerWritten_ = false;
     bool refused_ = false;
@@ -179,11 +154,7 @@ int Run(const Options& options, command::ByteSource& input, std::string_view inp
         }
         if (noHeader)
             return;
-        fields.clear();
-        const std::vector<std::string>& names = run.ColumnNames();
-        for (std::size_t i = 0; i < row.fields.size() && i < names.size(); ++i)
-            if (!names[i].empty())
-                fields[names[i]] = row.fields[i];
+        RowFields(run.Columns(), row.fields, fields);
         run.Row(row.line, fields, reader.Separator() == ';' || HasDecimalComma(fields), true);
         messages.Progress(run.Rows(), row.end);
     };
