@@ -47,31 +47,6 @@ namespace {
 
 using command::InputRow;
 
-bool SameCases(const std::vector<InputRow>& a, const std::vector<InputRow>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].line != b[i].line || a[i].fields != b[i].fields)
-            return false;
-    return true;
-}
-
-std::vector<InputRow> ReadInChunks(const std::string& input)
-{
-    std::vector<InputRow> cases;
-    const auto keep = [&cases](const InputRow& c) { cases.push_back(c); };
-    command::CsvReader reader;
-    std::size_t pos = 0;
-    for (std::size_t i = 0; pos < input.size(); ++i) {
-        const std::size_t n = 1 + static_cast<unsigned char>(input[i % input.size()]) % 13;
-        reader.Feed(std::string_view(input).substr(pos, n), keep);
-        pos += n;
-    }
-    reader.Finish(keep);
-    return cases;
-}
-
 std::vector<std::string> NaiveSplit(std::string_view line, char separator)
 {
     std::vector<std::string> fields(1);
@@ -348,7 +323,7 @@ void FuzzBatchInput(const std::uint8_t* data, std::size_t size)
     ui::Install(&Recorder());
     Recorder().Clear();
     const std::vector<InputRow> cases = command::ReadRowsOf(input);
-    FUZZ_REQUIRE(SameCases(ReadInChunks(input), cases), input);
+    FUZZ_REQUIRE(command::SameRows(command::ReadRowsInChunks(input), cases), input);
     for (const std::string_view magic : {"PK\x03\x04", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"}) {
         if (input.rfind(magic, 0) == 0) {
             FUZZ_REQUIRE(cases.empty(), input);

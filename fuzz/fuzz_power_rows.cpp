@@ -139,31 +139,6 @@ void VerifyOptions(const std::string& input, const std::map<std::string, std::st
         FUZZ_REQUIRE(SameQuestion(fromOptions, question), input);
 }
 
-std::vector<InputRow> ReadInChunks(const std::string& input)
-{
-    std::vector<InputRow> rows;
-    const auto keep = [&rows](const InputRow& row) { rows.push_back(row); };
-    command::CsvReader reader;
-    std::size_t pos = 0;
-    for (std::size_t i = 0; pos < input.size(); ++i) {
-        const std::size_t n = 1 + static_cast<unsigned char>(input[i % input.size()]) % 13;
-        reader.Feed(std::string_view(input).substr(pos, n), keep);
-        pos += n;
-    }
-    reader.Finish(keep);
-    return rows;
-}
-
-bool SameRows(const std::vector<InputRow>& a, const std::vector<InputRow>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].line != b[i].line || a[i].fields != b[i].fields)
-            return false;
-    return true;
-}
-
 // The whole run, when it computes nothing.
 void VerifyRun(const std::string& input, bool spreadsheet, bool header, std::size_t rows)
 {
@@ -198,7 +173,7 @@ void FuzzPowerRows(const std::uint8_t* data, std::size_t size)
     const auto keep = [&rows](const InputRow& row) { rows.push_back(row); };
     reader.Feed(input, keep);
     reader.Finish(keep);
-    FUZZ_REQUIRE(SameRows(ReadInChunks(input), rows), input);
+    FUZZ_REQUIRE(command::SameRows(command::ReadRowsInChunks(input), rows), input);
     if (reader.IsSpreadsheetFile()) {
         FUZZ_REQUIRE(rows.empty(), input);
         VerifyRun(input, true, false, 0);

@@ -110,4 +110,33 @@ inline std::vector<InputRow> ReadRowsOf(std::string_view bytes)
     return rows;
 }
 
+// The rows of input fed to the reader in chunks of 1 to 13 bytes, the sizes
+// taken from the input's own bytes: what a fuzz target compares with the
+// rows of the whole input.
+inline std::vector<InputRow> ReadRowsInChunks(const std::string& input)
+{
+    std::vector<InputRow> rows;
+    const auto keep = [&rows](const InputRow& row) { rows.push_back(row); };
+    CsvReader reader;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; pos < input.size(); ++i) {
+        const std::size_t n = 1 + static_cast<unsigned char>(input[i % input.size()]) % 13;
+        reader.Feed(std::string_view(input).substr(pos, n), keep);
+        pos += n;
+    }
+    reader.Finish(keep);
+    return rows;
+}
+
+// The same rows: line numbers and fields.
+inline bool SameRows(const std::vector<InputRow>& a, const std::vector<InputRow>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].line != b[i].line || a[i].fields != b[i].fields)
+            return false;
+    return true;
+}
+
 } // namespace command
