@@ -6,13 +6,11 @@
 // progress, which the sink may draw as a line), and the regional decimal
 // separator of the reports and warnings; it reads the input in chunks,
 // evaluates the cases on options.jobs threads, writes them in input order and
-// returns the exit status (command_io.h). It keeps no state between calls and
-// touches no standard stream, so tests call it in their own process; the
-// program's main() parses the options, opens the input, wires the standard
-// streams and the progress line (standard_streams.h) and calls it. Another
-// command reuses the same pieces: CaseReader for its CSV input,
-// batch_output.h for its CSV output in the input's convention, the sinks of
-// command_io.h and standard_streams.h.
+// returns the exit status (command/command_io.h). It keeps no state between
+// calls and touches no standard stream, so tests call it in their own
+// process; the program's main() parses the options and hands it to
+// command::RunMain (command/command_main.h), which opens the input and wires
+// the standard streams and the progress line.
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One batch case through the compute command's rules: the identifier column
 // set aside, the figures' decimal mark checked against the file's
-// (batch/decimal_mark.h), the eight figures read as ParseEntry reads them
+// (command/decimal_mark.h), the eight figures read as ParseEntry reads them
 // (ReadEntryWithoutDialog) under their captions, with the range checks of
 // their entries, and the first bad figure refuses the case with the warning
 // the worksheet would show. No six-character limit applies, so figures can

@@ -1,5 +1,6 @@
 #pragma once
-// Reads the batch command's input: delimited text, one case per line.
+// Reads a command's CSV input (the batch command's cases, the power
+// command's scenarios): delimited text, one row per line.
 // Qt-free and independent of the statistics, so it can be fed any bytes.
 //
 // - Lines end with LF, CR LF or a lone CR (older spreadsheet exports end
@@ -48,11 +49,11 @@ struct InputRow {
 
 class CsvReader {
 public:
-    // Called once per case, in input order; the case is only valid during the call.
+    // Called once per row, in input order; the row is only valid during the call.
     using Sink = std::function<void(const InputRow&)>;
 
     // Takes the next bytes of the input, in any chunking, and delivers the
-    // cases of every line they complete.
+    // rows of every line they complete.
     void Feed(std::string_view bytes, const Sink& sink);
     // Ends the input, delivering a last line that had no line break.
     void Finish(const Sink& sink);

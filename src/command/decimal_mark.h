@@ -1,5 +1,5 @@
 #pragma once
-// The decimal mark of a batch input, a point or a comma, one for the whole
+// The decimal mark of a command's input, a point or a comma, one for the whole
 // file. It is never guessed figure by figure, since "1.250" is 1.25 to one
 // sheet and 1250 to another: the first figure that shows a mark fixes it
 // (or --decimal does, from the start), and a later figure with the other

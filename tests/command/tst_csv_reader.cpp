@@ -31,7 +31,7 @@ QByteArrayList Describe(const std::vector<InputRow>& cases)
 
 } // namespace
 
-class TestCaseReader : public QObject {
+class TestCsvReader : public QObject {
     Q_OBJECT
 private slots:
     void splitFields_data();
@@ -51,7 +51,7 @@ private slots:
     void lineEndOffsets();
 };
 
-void TestCaseReader::splitFields_data()
+void TestCsvReader::splitFields_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<char>("separator");
@@ -74,7 +74,7 @@ void TestCaseReader::splitFields_data()
     QTest::newRow("spaces kept") << QByteArray(" 1 ; 2 ") << ';' << QByteArrayList{" 1 ", " 2 "};
 }
 
-void TestCaseReader::splitFields()
+void TestCsvReader::splitFields()
 {
     QFETCH(QByteArray, line);
     QFETCH(char, separator);
@@ -88,7 +88,7 @@ void TestCaseReader::splitFields()
     QCOMPARE(got, fields);
 }
 
-void TestCaseReader::detectSeparator_data()
+void TestCsvReader::detectSeparator_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<char>("separator");
@@ -100,14 +100,14 @@ void TestCaseReader::detectSeparator_data()
     QTest::newRow("none: comma") << QByteArray("12") << ',';
 }
 
-void TestCaseReader::detectSeparator()
+void TestCsvReader::detectSeparator()
 {
     QFETCH(QByteArray, line);
     QFETCH(char, separator);
     QCOMPARE(command::DetectSeparator(line.toStdString()), separator);
 }
 
-void TestCaseReader::readsAsEntryNumber_data()
+void TestCsvReader::readsAsEntryNumber_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("number");
@@ -135,7 +135,7 @@ void TestCaseReader::readsAsEntryNumber_data()
 // The header rule asks whether a field is a number the worksheet would take
 // once its decimal mark is the point: the answer must be the entry parser's
 // own.
-void TestCaseReader::readsAsEntryNumber()
+void TestCsvReader::readsAsEntryNumber()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, number);
@@ -144,7 +144,7 @@ void TestCaseReader::readsAsEntryNumber()
              number);
 }
 
-void TestCaseReader::readCases_data()
+void TestCsvReader::readCases_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArrayList>("cases");
@@ -227,14 +227,14 @@ void TestCaseReader::readCases_data()
     QTest::newRow("a ZIP: nothing") << QByteArray("PK\x03\x04" "1,2\n3,4\n") << QByteArrayList{};
 }
 
-void TestCaseReader::readCases()
+void TestCsvReader::readCases()
 {
     QFETCH(QByteArray, input);
     QFETCH(QByteArrayList, cases);
     QCOMPARE(Describe(command::ReadRowsOf(input.toStdString())), cases);
 }
 
-void TestCaseReader::chunkingDoesNotMatter_data()
+void TestCsvReader::chunkingDoesNotMatter_data()
 {
     QTest::addColumn<QByteArray>("input");
 
@@ -250,7 +250,7 @@ void TestCaseReader::chunkingDoesNotMatter_data()
 
 // A spreadsheet's own file is recognised from its first bytes, however they
 // arrive, and nothing of it is read as lines.
-void TestCaseReader::spreadsheetFiles_data()
+void TestCsvReader::spreadsheetFiles_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("spreadsheet");
@@ -260,7 +260,7 @@ void TestCaseReader::spreadsheetFiles_data()
     QTest::newRow("a case") << QByteArray("1,2\n") << false;
 }
 
-void TestCaseReader::spreadsheetFiles()
+void TestCsvReader::spreadsheetFiles()
 {
     QFETCH(QByteArray, input);
     QFETCH(bool, spreadsheet);
@@ -277,7 +277,7 @@ void TestCaseReader::spreadsheetFiles()
     }
 }
 
-void TestCaseReader::chunkingDoesNotMatter()
+void TestCsvReader::chunkingDoesNotMatter()
 {
     QFETCH(QByteArray, input);
     const std::string bytes = input.toStdString();
@@ -295,7 +295,7 @@ void TestCaseReader::chunkingDoesNotMatter()
     }
 }
 
-void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
+void TestCsvReader::casesLeaveAsTheirLinesEnd_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::newRow("LF") << QByteArray("\n");
@@ -306,7 +306,7 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
 // A case is delivered as soon as its line end arrives, whatever the line end:
 // the reader keeps at most one line, so a file of a million rows ending in CR
 // alone streams like any other instead of piling up as one line.
-void TestCaseReader::casesLeaveAsTheirLinesEnd()
+void TestCsvReader::casesLeaveAsTheirLinesEnd()
 {
     QFETCH(QByteArray, lineEnd);
     std::vector<InputRow> cases;
@@ -323,7 +323,7 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd()
 
 // Each case knows how far into the input its line ends (the progress line's
 // measure), across chunks and for every kind of line end.
-void TestCaseReader::lineEndOffsets()
+void TestCsvReader::lineEndOffsets()
 {
     const std::string input = "a,b\r\n1,2\r\n\n3,4\r5,6\n7,8";
     for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(5), input.size()}) {
@@ -339,5 +339,5 @@ void TestCaseReader::lineEndOffsets()
     }
 }
 
-QTEST_APPLESS_MAIN(TestCaseReader)
+QTEST_APPLESS_MAIN(TestCsvReader)
 #include "tst_csv_reader.moc"

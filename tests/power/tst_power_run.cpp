@@ -90,6 +90,7 @@ private slots:
     void headerColumnRefused_data();
     void headerColumnRefused();
     void emptyInputWritesTheHeader();
+    void progressCountsScenarios();
     void scenarioFromOptions();
     void options_data();
     void options();
@@ -303,6 +304,26 @@ void TestPowerRun::emptyInputWritesTheHeader()
     const Result r = RunCsv("");
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, Header + "\n");
+}
+
+// A file's run reports the scenarios written and the bytes read so far, for
+// the progress line: both only grow, and end at every row and the whole input.
+void TestPowerRun::progressCountsScenarios()
+{
+    const std::string input = "test,effect_x,n\ndeficit,-2,10\ndeficit,-1,20\ndeficit,-3,5\n";
+    const command::MemoryRun run = command::RunOnMemory(
+        input,
+        [](command::ByteSource& in, command::ByteSink& out, command::MessageSink& messages) {
+            return power::Run(power::Options{}, in, "lo standard input", out, messages);
+        },
+        9);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(int(run.progress.size()), 3);
+    for (std::size_t i = 0; i < run.progress.size(); ++i) {
+        QCOMPARE(run.progress[i].first, static_cast<long long>(i + 1));
+        QVERIFY(i == 0 || run.progress[i].second > run.progress[i - 1].second);
+    }
+    QCOMPARE(run.progress.back().second, std::uint64_t(input.size()));
 }
 
 void TestPowerRun::scenarioFromOptions()
