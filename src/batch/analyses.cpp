@@ -1,9 +1,14 @@
 #include "batch/analyses.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
+#include "command/ascii_case.h"
+#include "command/command_io.h"
+#include "command/decimal_mark.h"
 
 namespace batch {
 namespace {
@@ -166,6 +171,71 @@ void WriteVerdict(command::CsvFields& fields, const CaseOutcome& outcome)
 
 std::size_t NoCost(const stats::DiscrepancyInputs&) { return 0; }
 
+// The options that set the analyses: the intervals' level (the estimates,
+// the Bayesian test), the prior, the verdict's alpha and directions.
+
+// A number strictly between 0 and 1, with the point or the comma, read
+// whatever the locale (`example` shows one in the message).
+std::string ReadFraction(std::string_view option, std::string_view text, const char* example, double& value)
+{
+    const std::optional<double> read = command::ReadOptionNumber(text);
+    if (!read || !(*read > 0 && *read < 1))
+        return "valore di " + std::string(option) + " non valido " + command::Quoted(text)
+               + ": un numero strettamente compreso tra 0 e 1, come " + example + " (vedi --help)";
+    value = *read;
+    return {};
+}
+
+std::string ReadLevel(std::string_view text, AnalysisSettings& s) { return ReadFraction("--level", text, "0.95", s.level); }
+
+std::string ReadAlpha(std::string_view text, AnalysisSettings& s) { return ReadFraction("--alpha", text, "0.05", s.alpha); }
+
+// calibrated or standard, in either case.
+std::string ReadPrior(std::string_view text, AnalysisSettings& s)
+{
+    const std::string prior = command::AsciiLower(text);
+    if (prior == "calibrated")
+        s.prior = stats::BayesPrior::Calibrated;
+    else if (prior == "standard")
+        s.prior = stats::BayesPrior::Standard;
+    else
+        return "valore di --prior non valido " + command::Quoted(text) + ": calibrated o standard (vedi --help)";
+    return {};
+}
+
+// X, Y or XY, in either case.
+std::string ReadHigherWorse(std::string_view text, AnalysisSettings& s)
+{
+    const std::string tasks = command::AsciiLower(text);
+    if (tasks != "x" && tasks != "y" && tasks != "xy" && tasks != "yx")
+        return "valore di --higher-worse non valido " + command::Quoted(text) + ": X, Y o XY (vedi --help)";
+    s.directions.xHigherIsWorse = tasks.find('x') != std::string::npos;
+    s.directions.yHigherIsWorse = tasks.find('y') != std::string::npos;
+    return {};
+}
+
+const SettingOption Settings[] = {
+    {"--prior",
+     "  --prior P    il prior del test bayesiano: calibrated (predefinito; almeno 4\n"
+     "               controlli) o standard; solo con --bayes\n",
+     ReadPrior},
+    {"--level",
+     "  --level L    il livello degli intervalli, un numero strettamente compreso\n"
+     "               tra 0 e 1 (predefinito 0.95); solo con --estimates o --bayes\n",
+     ReadLevel},
+    {"--alpha",
+     "  --alpha A    il livello di significativita' del verdetto, un numero\n"
+     "               strettamente compreso tra 0 e 1 (predefinito 0.05); solo con\n"
+     "               --verdict\n",
+     ReadAlpha},
+    {"--higher-worse",
+     "  --higher-worse T\n"
+     "               per il verdetto, i punteggi piu' alti sono i peggiori al test\n"
+     "               X, Y o entrambi (XY): test che contano errori o tempi (in modo\n"
+     "               predefinito i peggiori sono i piu' bassi); solo con --verdict\n",
+     ReadHigherWorse},
+};
+
 const Analysis Table[] = {
     {AnalysisId::Test, {}, {}, {}, TestColumns, {}, {}, true, ComputeTest, WriteTest, TestCost, 2},
     {AnalysisId::Estimates, "--estimates",
@@ -264,6 +334,8 @@ static_assert(std::size(Table) == AnalysisCount);
 } // namespace
 
 std::span<const Analysis> Analyses() { return Table; }
+
+std::span<const SettingOption> SettingOptions() { return Settings; }
 
 const Analysis& AnalysisOf(AnalysisId id) { return Table[static_cast<std::size_t>(id)]; }
 

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bayes/bayes_difference.h"
@@ -47,6 +48,16 @@ struct AnalysisSettings {
     double alpha = 0.05;
     rules::DeficitDirections directions;  // which tasks score higher when worse
 };
+
+// An option that sets the analyses ("--level L"), written "--name VALUE" or
+// "--name=VALUE"; the analyses that take it list its name in their entry.
+struct SettingOption {
+    std::string_view name;  // with its dashes
+    std::string_view help;  // its lines in --help
+    // Reads value into settings; the usage error, or empty.
+    std::string (*parse)(std::string_view value, AnalysisSettings& settings);
+};
+std::span<const SettingOption> SettingOptions();
 
 // A set of analyses. No conversion from a bool or a number: name them.
 class AnalysisSet {

@@ -6,9 +6,7 @@
 
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
-#include "command/ascii_case.h"
 #include "command/command_io.h"
-#include "command/decimal_mark.h"
 #include "text/number_format.h"
 
 namespace batch {
@@ -80,19 +78,8 @@ constexpr std::string_view UsageStart =
     "               dopo line, con il nome del campo d'intestazione (o id);\n"
     "               --report lo mostra come nota\n";
 
-// The options that set the analyses, then the general ones.
-constexpr std::string_view UsageSettings =
-    "  --prior P    il prior del test bayesiano: calibrated (predefinito; almeno 4\n"
-    "               controlli) o standard; solo con --bayes\n"
-    "  --level L    il livello degli intervalli, un numero strettamente compreso\n"
-    "               tra 0 e 1 (predefinito 0.95); solo con --estimates o --bayes\n"
-    "  --alpha A    il livello di significativita' del verdetto, un numero\n"
-    "               strettamente compreso tra 0 e 1 (predefinito 0.05); solo con\n"
-    "               --verdict\n"
-    "  --higher-worse T\n"
-    "               per il verdetto, i punteggi piu' alti sono i peggiori al test\n"
-    "               X, Y o entrambi (XY): test che contano errori o tempi (in modo\n"
-    "               predefinito i peggiori sono i piu' bassi); solo con --verdict\n"
+// The general options after the analyses' and their settings'.
+constexpr std::string_view UsageGeneral =
     "  --jobs N     calcola i casi su N thread (predefinito: uno per processore);\n"
     "               l'uscita e' la stessa per ogni N\n"
     "  --help       mostra questo testo\n"
@@ -134,43 +121,6 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
         return "valore di " + std::string(option) + " non valido " + command::Quoted(text) + ": " + what
                + " da 1 a " + text::FormatInteger(most) + " (vedi --help)";
     result = value;
-    return {};
-}
-
-// A number strictly between 0 and 1, with the point or the comma, read
-// whatever the locale: the value of --level and --alpha (`example` shows one
-// in the message).
-std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value)
-{
-    const std::optional<double> read = command::ReadOptionNumber(text);
-    if (!read || !(*read > 0 && *read < 1))
-        return "valore di " + std::string(option) + " non valido " + command::Quoted(text)
-               + ": un numero strettamente compreso tra 0 e 1, come " + example + " (vedi --help)";
-    value = *read;
-    return {};
-}
-
-// The value of --prior: calibrated or standard (either case).
-std::string ParsePrior(std::string_view text, Options& options)
-{
-    const std::string prior = command::AsciiLower(text);
-    if (prior == "calibrated")
-        options.settings.prior = stats::BayesPrior::Calibrated;
-    else if (prior == "standard")
-        options.settings.prior = stats::BayesPrior::Standard;
-    else
-        return "valore di --prior non valido " + command::Quoted(text) + ": calibrated o standard (vedi --help)";
-    return {};
-}
-
-// The value of --higher-worse: X, Y or XY (either case).
-std::string ParseHigherWorse(std::string_view text, Options& options)
-{
-    const std::string tasks = command::AsciiLower(text);
-    if (tasks != "x" && tasks != "y" && tasks != "xy" && tasks != "yx")
-        return "valore di --higher-worse non valido " + command::Quoted(text) + ": X, Y o XY (vedi --help)";
-    options.settings.directions.xHigherIsWorse = tasks.find('x') != std::string::npos;
-    options.settings.directions.yHigherIsWorse = tasks.find('y') != std::string::npos;
     return {};
 }
 
@@ -217,12 +167,6 @@ struct ValueOption {
 const ValueOption ValueOptions[] = {
     {"--jobs",
      [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "un numero intero", o.jobs); }},
-    {"--level",
-     [](std::string_view v, Options& o) { return ParseFraction("--level", v, "0.95", o.settings.level); }},
-    {"--prior", ParsePrior},
-    {"--alpha",
-     [](std::string_view v, Options& o) { return ParseFraction("--alpha", v, "0.05", o.settings.alpha); }},
-    {"--higher-worse", ParseHigherWorse},
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
      [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
@@ -232,28 +176,45 @@ const ValueOption ValueOptions[] = {
      }},
 };
 
-// When args[i] is one of the value options, reads its value (moving i past
-// a separate one) and sets `error` to the usage error, if any; false when it
-// is none of them.
+// When args[i] is the value option `name`, its value (moving i past a
+// separate one), or nothing with `missing` set when none follows.
+std::optional<std::string_view> ValueOf(const std::vector<std::string_view>& args, std::size_t& i,
+                                        std::string_view name, bool& missing)
+{
+    const std::string_view arg = args[i];
+    missing = false;
+    if (arg == name) {
+        if (i + 1 < args.size())
+            return args[++i];
+        missing = true;
+        return std::nullopt;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+// When args[i] is one of the value options (the general ones, or those that
+// set the analyses), reads its value and sets `error` to the usage error, if
+// any; false when it is none of them.
 bool TakeValueOption(const std::vector<std::string_view>& args, std::size_t& i, Options& options,
                      std::string& error)
 {
-    const std::string_view arg = args[i];
-    for (const ValueOption& option : ValueOptions) {
-        if (arg == option.name) {
-            if (i + 1 == args.size())
-                error = "all'opzione '" + std::string(option.name) + "' manca il valore (vedi --help)";
-            else
-                error = option.parse(args[++i], options);
-        } else if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name
-                   && arg[option.name.size()] == '=') {
-            error = option.parse(arg.substr(option.name.size() + 1), options);
-        } else {
-            continue;
-        }
-        options.given.push_back(option.name);
+    const auto take = [&](std::string_view name, const auto& parse) {
+        bool missing = false;
+        const std::optional<std::string_view> value = ValueOf(args, i, name, missing);
+        if (!value && !missing)
+            return false;
+        error = missing ? "all'opzione '" + std::string(name) + "' manca il valore (vedi --help)" : parse(*value);
+        options.given.push_back(name);
         return true;
-    }
+    };
+    for (const ValueOption& option : ValueOptions)
+        if (take(option.name, [&](std::string_view v) { return option.parse(v, options); }))
+            return true;
+    for (const SettingOption& option : SettingOptions())
+        if (take(option.name, [&](std::string_view v) { return option.parse(v, options.settings); }))
+            return true;
     return false;
 }
 
@@ -281,7 +242,9 @@ std::string BuildUsage()
     usage.replace(usage.find(marker), marker.size(), header);
     for (const Analysis& analysis : Analyses())
         usage += analysis.optionHelp;
-    usage += UsageSettings;
+    for (const SettingOption& option : SettingOptions())
+        usage += option.help;
+    usage += UsageGeneral;
     usage += UsageCalc;
     for (const Analysis& analysis : Analyses())
         if (!analysis.columnsHelp.empty())

@@ -2,7 +2,8 @@
 // gives rows with as many fields as the header, whatever the case (computed,
 // refused, a part refused, a limit that cannot be computed) and the CSV's
 // style; an analysis's needs are computed without their columns; the table
-// is consistent (an option per analysis, no column twice, needs before).
+// is consistent (an option per analysis, no column twice, needs before,
+// each setting an option some analysis takes).
 
 #include <QTest>
 
@@ -170,6 +171,18 @@ void TestBatchAnalyses::tableIsConsistent()
         // --help describes it.
         QVERIFY(batch::UsageText().find(analysis.optionHelp) != std::string_view::npos);
     }
+    // Each setting is an option of its own that some analysis takes, and
+    // only those analyses' names are settings.
+    std::set<std::string_view> taken;
+    for (const batch::Analysis& analysis : batch::Analyses())
+        taken.insert(analysis.settings.begin(), analysis.settings.end());
+    std::set<std::string_view> settings;
+    for (const batch::SettingOption& option : batch::SettingOptions()) {
+        QVERIFY2(settings.insert(option.name).second, option.name.data());
+        QVERIFY2(!options.count(option.name), option.name.data());
+        QVERIFY(batch::UsageText().find(option.help) != std::string_view::npos);
+    }
+    QCOMPARE(taken, settings);
 }
 
 QTEST_APPLESS_MAIN(TestBatchAnalyses)
