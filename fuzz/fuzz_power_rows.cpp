@@ -109,8 +109,9 @@ void VerifyQuestion(const std::string& input, const std::string& refusal, const 
                  input);
     FUZZ_REQUIRE(s.alpha > 0 && s.alpha < 1, input);
     FUZZ_REQUIRE(s.tails == 1 || s.tails == 2, input);
-    FUZZ_REQUIRE((q.n >= 3 && q.n <= stats::MaxSampleSize && q.target == 0) || (q.n == 0 && q.target > 0 && q.target < 1),
-                 input);
+    const bool atN = q.n >= 3 && q.n <= stats::MaxSampleSize && q.target == 0;
+    const bool forTarget = q.n == 0 && q.target > 0 && q.target < 1;
+    FUZZ_REQUIRE(atN || forTarget, input);
 }
 
 // The row as the command line gives it: the same question, or the same

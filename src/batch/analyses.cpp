@@ -142,6 +142,12 @@ void WriteBayes(command::CsvFields& fields, const CaseOutcome& outcome)
 // its own.
 std::size_t BayesCost(const stats::DiscrepancyInputs&) { return 4000; }
 
+// Its blocks in flight per worker. A block is then one case, a few hundred
+// bytes of output, whose time varies twentyfold from case to case (a few
+// milliseconds to some tens): the other workers go on past a slow case at
+// the head only with a window of a few dozen cases each.
+constexpr int BayesWindow = 32;
+
 // The verdict (rules/verdict.h): the deficit tests from the estimates (the
 // modified t-test), the difference from the test's two-tailed p, at alpha.
 // None when a p it needs could not be computed.
@@ -186,9 +192,15 @@ std::string ReadFraction(std::string_view option, std::string_view text, const c
     return {};
 }
 
-std::string ReadLevel(std::string_view text, AnalysisSettings& s) { return ReadFraction("--level", text, "0.95", s.level); }
+std::string ReadLevel(std::string_view text, AnalysisSettings& s)
+{
+    return ReadFraction("--level", text, "0.95", s.level);
+}
 
-std::string ReadAlpha(std::string_view text, AnalysisSettings& s) { return ReadFraction("--alpha", text, "0.05", s.alpha); }
+std::string ReadAlpha(std::string_view text, AnalysisSettings& s)
+{
+    return ReadFraction("--alpha", text, "0.05", s.alpha);
+}
 
 // calibrated or standard, in either case.
 std::string ReadPrior(std::string_view text, AnalysisSettings& s)
@@ -305,7 +317,7 @@ const Analysis Table[] = {
      "x_z_cc_lower, ...), quindi non ha colonne proprie. I numeri bayesiani sono\n"
      "scritti con dieci cifre significative, oltre la loro accuratezza, perche' si\n"
      "leggano uguali su ogni sistema.\n",
-     BayesNeeds, false, ComputeBayes, WriteBayes, BayesCost, 32},
+     BayesNeeds, false, ComputeBayes, WriteBayes, BayesCost, BayesWindow},
     {AnalysisId::Verdict, "--verdict",
      "  --verdict    aggiunge una colonna verdict che dice che cosa sostengono\n"
      "               insieme i test del deficit e il test della differenza (sotto;\n"

@@ -9,8 +9,8 @@
 #include "batch/batch_output.h"
 #include "batch/case_block.h"
 #include "batch/case_evaluation.h"
-#include "command/csv_reader.h"
 #include "batch/ordered_workers.h"
+#include "command/csv_reader.h"
 #include "command/read_loop.h"
 #include "rules/program_strings.h"
 
@@ -38,8 +38,8 @@ struct CompleteBlock {
 // completed by the workers and written back in input order.
 class BatchRun {
 public:
-    BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
-             command::MessageSink& messages, char decimalSeparator);
+    BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName,
+             command::ByteSink& output, command::MessageSink& messages, char decimalSeparator);
     int Execute();
 
 private:
@@ -77,8 +77,8 @@ private:
     long long casesWritten_ = 0;
 };
 
-BatchRun::BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
-                   command::MessageSink& messages, char decimalSeparator)
+BatchRun::BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName,
+                   command::ByteSink& output, command::MessageSink& messages, char decimalSeparator)
     : options_(options),
       input_(input),
       inputName_(inputName),

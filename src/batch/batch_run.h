@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "command/command_io.h"
 #include "batch/options.h"
+#include "command/command_io.h"
 
 namespace batch {
 
