@@ -1,4 +1,5 @@
 #include "planning/power.h"
+#include "planning/power_envelope.h"
 
 namespace stats {
 
@@ -21,7 +22,7 @@ SampleSizeResult SampleSize(const PowerScenario& scenario, double target, int ma
     SampleSizeResult result;
     result.limit = PowerLimit(scenario);
     for (int n = 3; n <= maxN; ++n) {
-        if (PowerUpperEnvelope(scenario, n) < target)
+        if (power_detail::PowerUpperEnvelope(scenario, n) < target)
             return result;
         const double power = Power(scenario, n);
         if (power >= target) {

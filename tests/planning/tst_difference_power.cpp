@@ -11,6 +11,7 @@
 #include <random>
 
 #include "stats/discrepancy.h"
+#include "planning/difference_power.h"
 #include "planning/power.h"
 
 Q_DECLARE_METATYPE(stats::CaseModel)
@@ -152,9 +153,11 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(CaseModel, model);
     QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
-    const int size = stats::DifferenceRuleSize(s, n);
+    using namespace stats::power_detail;
+    const DifferenceRule rule = ChooseDifferenceRule(s, n);
+    const int size = DifferenceRuleSize(s, n, rule);
     const double power = stats::DifferencePower(s, n);
-    const double finer = stats::DifferencePower(s, n, 2 * size);
+    const double finer = DifferencePowerBy(s, n, rule, 2 * size, true);
     QVERIFY2(std::fabs(power - finer) <= tolerance,
              qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
 }
