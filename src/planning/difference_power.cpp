@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 #include "numerics/gauss_rules.h"
@@ -122,9 +124,53 @@ double ProductRulePower(int n, double rho, int size, const GivenCovariance& give
     return static_cast<double>(total);
 }
 
+// How far, in standard deviations of the sample covariance's effect, a fixed
+// case's walls lie from where the covariance gathers.
+//
+// A fixed case's power given S is nearly 0 or 1 except on walls, where the
+// expected difference d1 / sX - d2 / sY passes -+ the threshold, as steep as
+// its standard deviation sqrt(2 (1 - rho) / n) is small. At S = Sigma the
+// difference is d1 - d2 and the threshold t0 = Threshold(r = rho); as S
+// varies by its spread (for large m, sX and sY have variance 1 / (2 m) and
+// correlation rho^2, r has standard deviation (1 - rho^2) / sqrt(m)), the
+// difference moves by sqrt((d1^2 + d2^2 - 2 d1 d2 rho^2) / (2 m)) and the
+// threshold (as sqrt(1 - r)) by t0 (1 + rho) / (2 sqrt(m)). A wall of a
+// tested tail lies |d1 - d2 -+ t0| from the centre; this returns the
+// smallest such distance over the sum of the two spreads.
+double FixedWallDistance(const PowerScenario& scenario, int n, const GivenCovariance& given)
+{
+    const double m = n - 1;
+    const double d1 = scenario.effectX, d2 = scenario.effectY, rho = scenario.rho;
+    const double threshold = given.Threshold(1 - rho, 1 + rho);
+    const double difference = d1 - d2;
+    const double spread = std::sqrt(std::max(0.0, d1 * d1 + d2 * d2 - 2 * d1 * d2 * rho * rho) / (2 * m))
+                          + threshold * (1 + rho) / (2 * std::sqrt(m));
+    double distance = std::numeric_limits<double>::infinity();
+    if (given.twoTailed || given.upper)
+        distance = std::min(distance, std::fabs(difference - threshold) / spread);
+    if (given.twoTailed || !given.upper)
+        distance = std::min(distance, std::fabs(difference + threshold) / spread);
+    return distance;
+}
+
+// Above SmallLimit the product rule serves (WallClearance in difference_power.h), except for a fixed case whose
+// effects share a sign and one of whose walls lies within WallClearance
+// spreads of the centre (FixedWallDistance): there the product rule cannot
+// follow the wall, which the small-sample rule resolves by adapting in
+// lambda (d1 = -8, d2 = -7, rho = 0.95: product rules twice as large
+// differed by up to 1e-2 between n = 46 and 2000). Over d1, d2 of one sign
+// up to 8, |rho| up to 0.95, n from 46 to 100,000 and both tails, the product
+// rule agreed with the small-sample rule and with itself twice as large to
+// 3e-8 wherever the distance was above 4, and differed by up to 1e-4 below;
+// the clearance keeps a margin of half as much again. Effects of opposite
+// signs keep the product rule at every distance: there it agreed with
+// itself twice as large to 4e-8 in the same sweep.
 DifferenceRule ChooseDifferenceRule(const PowerScenario& scenario, int n)
 {
-    if (n <= SmallLimit || (scenario.model == CaseModel::Fixed && scenario.effectX * scenario.effectY > 0))
+    if (n <= SmallLimit)
+        return DifferenceRule::SmallSample;
+    if (scenario.model == CaseModel::Fixed && scenario.effectX * scenario.effectY > 0
+        && FixedWallDistance(scenario, n, GivenCovariance::For(scenario, n)) < WallClearance)
         return DifferenceRule::SmallSample;
     return DifferenceRule::Product;
 }

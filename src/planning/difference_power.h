@@ -66,6 +66,12 @@ enum class DifferenceRule {
 // number of nodes of each product rule, or of phi's rule in the small-sample
 // rule).
 DifferenceRule ChooseDifferenceRule(const PowerScenario& scenario, int n);
+
+// A fixed case's walls' distance from the centre of the sample covariance,
+// in its spreads, and the distance below which the small-sample rule takes
+// over (difference_power.cpp).
+double FixedWallDistance(const PowerScenario& scenario, int n, const GivenCovariance& given);
+inline constexpr double WallClearance = 6;
 int DifferenceRuleSize(const PowerScenario& scenario, int n, DifferenceRule rule);
 
 // The power by the given rule; size 0 takes DifferenceRuleSize. finer asks

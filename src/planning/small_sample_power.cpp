@@ -16,6 +16,8 @@ namespace {
 // too (difference_power.cpp says when), with this Gauss rule in the scale
 // in place of the closed form, whose cost grows with n.
 constexpr int ScaleRuleSize = 10;
+// Phi(-7) = 1.3e-12: a tail whose argument stays below -FarTail is left out.
+constexpr double FarTail = 7;
 
 // lambda's adaptive rule: its initial panels, their most, and its tolerance
 // on the Kronrod-Gauss differences relative to the weight (far larger than
@@ -134,9 +136,19 @@ double SmallSampleIntegrand::PowerGivenAngles(double delta, double beta) const
 {
     if (closedForm_)
         return given_.Tails(chi_, delta, beta);
+    // A two-tailed test's far tail, Phi(-|delta| - beta x), is below
+    // Phi(-FarTail) at every x: where |delta| passes FarTail it is left out,
+    // an error below 1.3e-12 in the power (half the cost at most nodes: a
+    // fixed case's delta grows like sqrt(n) away from the dip).
+    const bool oneTail = given_.twoTailed && std::fabs(delta) > FarTail;
+    const bool upper = oneTail ? delta > 0 : given_.upper;
     double power = 0;
-    for (std::size_t k = 0; k < scaleRule_->nodes.size(); ++k)
-        power += scaleRule_->weights[k] * given_.Reject(delta, 1, beta * scaleRule_->nodes[k]);
+    for (std::size_t k = 0; k < scaleRule_->nodes.size(); ++k) {
+        const double threshold = beta * scaleRule_->nodes[k];
+        power += scaleRule_->weights[k]
+                 * (oneTail ? numerics::NormalCdf(upper ? delta - threshold : -delta - threshold)
+                            : given_.Reject(delta, 1, threshold));
+    }
     return power;
 }
 

@@ -118,6 +118,9 @@ private slots:
     void finerRulesAgree();
     void simulationAgrees_data();
     void simulationAgrees();
+    void productRuleWhereWallsAreClear_data();
+    void productRuleWhereWallsAreClear();
+    void productRuleFailsNearAWall();
 };
 
 void TestDifferencePower::finerRulesAgree_data()
@@ -136,8 +139,11 @@ void TestDifferencePower::finerRulesAgree_data()
                 for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
                     // Effects of one sign make the power given the sample
                     // covariance dip where d1 / sX = d2 / sY; a fixed case
-                    // above n = 45 is held to 3e-7 there (difference_power.cpp).
-                    const bool dip = model == CaseModel::Fixed && n > 45 && d1 * d2 > 0;
+                    // above SmallLimit that takes the small-sample rule for it
+                    // is held to 3e-7 there (difference_power.cpp).
+                    using namespace stats::power_detail;
+                    const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
+                    const bool dip = n > SmallLimit && ChooseDifferenceRule(s, n) == DifferenceRule::SmallSample;
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
                         << d1 << d2 << rho << n << model << (dip ? 3e-7 : 1e-7);
@@ -200,6 +206,64 @@ void TestDifferencePower::simulationAgrees()
                             .arg(power)
                             .arg(simulated)
                             .arg(standardError)));
+}
+
+void TestDifferencePower::productRuleWhereWallsAreClear_data()
+{
+    // A fixed case whose effects share a sign, above SmallLimit: the rule
+    // chosen, and the product rule against the small-sample rule (the same
+    // power in other coordinates, adaptive in lambda) refined.
+    QTest::addColumn<double>("d1");
+    QTest::addColumn<double>("d2");
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("tails");
+    int row = 0;
+    for (const int n : {46, 150, 1000, 30000})
+        for (const double rho : {-0.5, 0.3, 0.95})
+            for (const auto& [d1, d2] : {std::pair{-8.0, -7.0}, std::pair{-2.0, -0.5}, std::pair{-1.0, -0.5},
+                                         std::pair{3.0, 1.0}, std::pair{-4.0, -4.0}})
+                for (const int tails : {1, 2})
+                    QTest::addRow("%d_n%d_rho%g_d%g_%g_tails%d", row++, n, rho, d1, d2, tails)
+                        << d1 << d2 << rho << n << tails;
+}
+
+void TestDifferencePower::productRuleWhereWallsAreClear()
+{
+    using namespace stats::power_detail;
+    QFETCH(double, d1);
+    QFETCH(double, d2);
+    QFETCH(double, rho);
+    QFETCH(int, n);
+    QFETCH(int, tails);
+    const PowerScenario s = Difference(d1, d2, rho, 0.05, tails, CaseModel::Fixed);
+    const double distance = FixedWallDistance(s, n, GivenCovariance::For(s, n));
+    const DifferenceRule rule = ChooseDifferenceRule(s, n);
+    QCOMPARE(rule == DifferenceRule::Product, distance >= WallClearance);
+    if (rule != DifferenceRule::Product)
+        return;  // a wall near the centre: the small-sample rule, checked in finerRulesAgree
+    const double product = stats::DifferencePower(s, n);
+    const double smallSample = DifferencePowerBy(s, n, DifferenceRule::SmallSample, 0, true);
+    QVERIFY2(std::fabs(product - smallSample) <= 1e-7,
+             qPrintable(QStringLiteral("distance %1: %2 against %3")
+                            .arg(distance)
+                            .arg(product, 0, 'g', 12)
+                            .arg(smallSample, 0, 'g', 12)));
+}
+
+void TestDifferencePower::productRuleFailsNearAWall()
+{
+    // Why the criterion is there: with a wall 3.6 spreads from the centre the
+    // product rule and the same rule twice as large differ by about 2e-6.
+    using namespace stats::power_detail;
+    const PowerScenario s = Difference(-8, -7, 0.95, 0.05, 1, CaseModel::Fixed);
+    const int n = 500;
+    QVERIFY(FixedWallDistance(s, n, GivenCovariance::For(s, n)) < WallClearance);
+    QCOMPARE(ChooseDifferenceRule(s, n), DifferenceRule::SmallSample);
+    const int size = DifferenceRuleSize(s, n, DifferenceRule::Product);
+    const double product = DifferencePowerBy(s, n, DifferenceRule::Product, size);
+    const double twice = DifferencePowerBy(s, n, DifferenceRule::Product, 2 * size);
+    QVERIFY(std::fabs(product - twice) > 1e-6);
 }
 
 QTEST_APPLESS_MAIN(TestDifferencePower)
