@@ -85,11 +85,9 @@ GivenCovariance GivenCovariance::For(const PowerScenario& scenario, int n)
 // small-sample rule: phi's rule doubled and every panel of lambda's halved),
 // over d1, d2 up to 8, |rho| up to 0.95 and n from 3 to 100,000
 // (tests/planning/tst_difference_power.cpp), stays below 1e-7, or 3e-7 for a
-// fixed case above SmallLimit whose effects share a sign. Such a case takes
-// the small-sample rule at every n, since the product rule does not follow
-// its dip (d1 = -8, d2 = -7, rho = 0.95: rules twice as large differed by up
-// to 1e-2 between n = 46 and 2000); it costs more than the product rule
-// would (about 1.2 ms on average, up to about 6 ms, against 0.3 to 1.3 ms).
+// fixed case above SmallLimit that takes the small-sample rule, as one whose
+// effects share a sign does where a wall of its dip lies near the
+// covariance's centre (ChooseDifferenceRule below).
 double ProductRulePower(int n, double rho, int size, const GivenCovariance& given)
 {
     const double sinRho = std::sqrt((1 - rho) * (1 + rho));

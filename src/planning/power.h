@@ -19,7 +19,7 @@
 // quadrature rules. The one state kept is a per-thread cache of those rules
 // (rule_cache.h), which changes no result. The internals are in the
 // library's private headers (power_common.h, difference_power.h,
-// power_envelope.h, rule_cache.h).
+// power_envelope.h, sample_size_search.h, rule_cache.h).
 
 namespace stats {
 
@@ -50,7 +50,8 @@ double DifferencePower(const PowerScenario& scenario, int n);
 double PowerLimit(const PowerScenario& scenario);
 
 // The smallest n from 3 to maxN whose power reaches target (strictly inside
-// (0, 1)); found false when none does.
+// (0, 1)); found false when none does. A few dozen powers at most
+// (sample_size.cpp says how).
 struct SampleSizeResult {
     bool found = false;
     int n = 0;

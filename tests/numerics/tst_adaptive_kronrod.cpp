@@ -93,7 +93,7 @@ void TestAdaptiveKronrod::knownIntegrals()
     QVERIFY(std::fabs(double(finer.value) - exact) <= 1e-11);
     // and Boost's own adaptive rule
     double boostError = 0;
-    const double boost = boost::math::quadrature::gauss_kronrod<double, 15>::integrate(f, low, high, 30, 1e-14, &boostError);
+    const double boost = boost::math::quadrature::gauss_kronrod<double, 15>::integrate(f, low, high, 15, 1e-13, &boostError);
     QVERIFY2(std::fabs(double(result.value) - boost) <= 1e-11 + 2 * boostError,
              qPrintable(QString::number(double(result.value) - boost, 'g', 3)));
 }

@@ -59,6 +59,8 @@ private:
     double second_ = 0;
 };
 
+constexpr int SimulatedStudies = 1000000;
+
 // The share of simulated studies in which the worksheet's test rejects.
 double SimulatedPower(const PowerScenario& s, int n, int studies, std::uint64_t seed)
 {
@@ -197,7 +199,10 @@ void TestDifferencePower::simulationAgrees()
     QFETCH(CaseModel, model);
     QFETCH(int, tails);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, tails, model);
-    const int studies = 1000000;
+    // A million studies: a standard error of at most 5e-4, so four of them
+    // catch an error of the quadrature above 2e-3 (the seeded simulation
+    // checks the reduction, the finer rules the last digits).
+    const int studies = SimulatedStudies;
     const double power = stats::DifferencePower(s, n);
     const double simulated = SimulatedPower(s, n, studies, 20261215u + static_cast<std::uint64_t>(n));
     const double standardError = std::sqrt(power * (1 - power) / studies);
