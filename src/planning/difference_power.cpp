@@ -84,10 +84,7 @@ GivenCovariance GivenCovariance::For(const PowerScenario& scenario, int n)
 // gives sizes whose difference from rules twice as large (for the
 // small-sample rule: phi's rule doubled and every panel of lambda's halved),
 // over d1, d2 up to 8, |rho| up to 0.95 and n from 3 to 100,000
-// (tests/planning/tst_difference_power.cpp), stays below 1e-7, or 3e-7 for a
-// fixed case above SmallLimit that takes the small-sample rule, as one whose
-// effects share a sign does where a wall of its dip lies near the
-// covariance's centre (ChooseDifferenceRule below).
+// (tests/planning/tst_difference_power.cpp), stays below 1e-7.
 double ProductRulePower(int n, double rho, int size, const GivenCovariance& given)
 {
     const double sinRho = std::sqrt((1 - rho) * (1 + rho));
@@ -175,9 +172,13 @@ DifferenceRule ChooseDifferenceRule(const PowerScenario& scenario, int n)
 
 int DifferenceRuleSize(const PowerScenario& scenario, int n, DifferenceRule rule)
 {
-    // phi's rule: n = 3, with no sin(phi) factor in the weight, takes the most
+    // phi's rule above SmallLimit, where a fixed case's walls are sharp: over
+    // the 343 scenarios of the sweep in ChooseDifferenceRule that take it,
+    // 48 nodes left errors up to 9e-7 against 64 nodes with a lambda
+    // tolerance ten times tighter, 56 nodes 5e-8.
     if (rule == DifferenceRule::SmallSample && n > SmallLimit)
-        return 48;
+        return 56;
+    // phi's rule: n = 3, with no sin(phi) factor in the weight, takes the most
     if (n <= SmallLimit)
         return n == 3 ? 64 : (n == 4 ? 48 : (n <= 6 ? 40 : 32));
     const int extra = scenario.model == CaseModel::Fixed ? FixedExtra : 0;

@@ -13,6 +13,7 @@
 #include "stats/discrepancy.h"
 #include "planning/difference_power.h"
 #include "planning/power.h"
+#include "power_scenarios.h"
 
 Q_DECLARE_METATYPE(stats::CaseModel)
 
@@ -21,18 +22,7 @@ namespace {
 using stats::CaseModel;
 using stats::PowerScenario;
 
-PowerScenario Difference(double d1, double d2, double rho, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s;
-    s.test = stats::PowerTest::Difference;
-    s.effectX = d1;
-    s.effectY = d2;
-    s.rho = rho;
-    s.alpha = alpha;
-    s.tails = tails;
-    s.model = model;
-    return s;
-}
+using power_test::Difference;
 
 // Standard normals by Box-Muller over a 64-bit Mersenne Twister: the same
 // sequence on every platform.
@@ -132,24 +122,21 @@ void TestDifferencePower::finerRulesAgree_data()
     QTest::addColumn<double>("rho");
     QTest::addColumn<int>("n");
     QTest::addColumn<CaseModel>("model");
-    QTest::addColumn<double>("tolerance");
     int row = 0;
     for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 45, 46, 200, 2001, 100000})
         for (const double rho : {-0.95, 0.0, 0.5, 0.95})
             for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0},
                                          std::pair{-8.0, -7.0}, std::pair{3.0, 2.5}})
                 for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
-                    // Effects of one sign make the power given the sample
-                    // covariance dip where d1 / sX = d2 / sY; a fixed case
-                    // above SmallLimit that takes the small-sample rule for it
-                    // is held to 3e-7 there (difference_power.cpp).
-                    using namespace stats::power_detail;
-                    const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
-                    const bool dip = n > SmallLimit && ChooseDifferenceRule(s, n) == DifferenceRule::SmallSample;
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
-                        << d1 << d2 << rho << n << model << (dip ? 3e-7 : 1e-7);
+                        << d1 << d2 << rho << n << model;
                 }
+    // fixed cases whose walls lie near the covariance's centre at large n,
+    // where phi's rule needs its 56 nodes (48 left 9e-7)
+    QTest::newRow("wall -3_-1 n20000") << -3.0 << -1.0 << 0.5 << 20000 << CaseModel::Fixed;
+    QTest::newRow("wall -3_-1 n5000") << -3.0 << -1.0 << 0.5 << 5000 << CaseModel::Fixed;
+    QTest::newRow("wall -1_-0.5 n2001") << -1.0 << -0.5 << 0.95 << 2001 << CaseModel::Fixed;
 }
 
 void TestDifferencePower::finerRulesAgree()
@@ -159,14 +146,13 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(double, rho);
     QFETCH(int, n);
     QFETCH(CaseModel, model);
-    QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
     using namespace stats::power_detail;
     const DifferenceRule rule = ChooseDifferenceRule(s, n);
     const int size = DifferenceRuleSize(s, n, rule);
     const double power = stats::DifferencePower(s, n);
     const double finer = DifferencePowerBy(s, n, rule, 2 * size, true);
-    QVERIFY2(std::fabs(power - finer) <= tolerance,
+    QVERIFY2(std::fabs(power - finer) <= 1e-7,
              qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
 }
 

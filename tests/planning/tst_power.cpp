@@ -23,6 +23,7 @@
 #include "numerics/adaptive_kronrod.h"
 #include "planning/power.h"
 #include "planning/power_envelope.h"
+#include "power_scenarios.h"
 
 Q_DECLARE_METATYPE(stats::PowerScenario)
 
@@ -32,6 +33,8 @@ using Real = long double;
 using stats::CaseModel;
 using stats::PowerScenario;
 using stats::PowerTest;
+using power_test::Deficit;
+using power_test::Difference;
 
 Real Phi(Real x) { return boost::math::erfc(-x / std::sqrt(Real(2))) / 2; }
 
@@ -68,26 +71,6 @@ Real ReferenceDeficitPower(Real d, int n, Real alpha, int tails, bool fixed)
                    .value;
     }
     return sum;
-}
-
-PowerScenario Deficit(double d, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s;
-    s.test = PowerTest::Deficit;
-    s.effectX = d;
-    s.alpha = alpha;
-    s.tails = tails;
-    s.model = model;
-    return s;
-}
-
-PowerScenario Difference(double d1, double d2, double rho, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s = Deficit(d1, alpha, tails, model);
-    s.test = PowerTest::Difference;
-    s.effectY = d2;
-    s.rho = rho;
-    return s;
 }
 
 } // namespace

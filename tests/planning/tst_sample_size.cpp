@@ -15,6 +15,7 @@
 
 #include "planning/power.h"
 #include "planning/sample_size_search.h"
+#include "power_scenarios.h"
 
 Q_DECLARE_METATYPE(stats::PowerScenario)
 
@@ -22,21 +23,10 @@ namespace {
 
 using stats::CaseModel;
 using stats::PowerScenario;
-using stats::PowerTest;
+using power_test::Deficit;
+using power_test::Difference;
 
 constexpr int MaxN = 600;
-
-PowerScenario Scenario(PowerTest test, double d1, double d2, double rho, int tails, CaseModel model)
-{
-    PowerScenario s;
-    s.test = test;
-    s.effectX = d1;
-    s.effectY = d2;
-    s.rho = rho;
-    s.tails = tails;
-    s.model = model;
-    return s;
-}
 
 } // namespace
 
@@ -52,24 +42,22 @@ private slots:
 void TestSampleSize::searchMatchesScan_data()
 {
     QTest::addColumn<PowerScenario>("scenario");
-    const auto D = PowerTest::Deficit;
-    const auto F = PowerTest::Difference;
     for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
         const QByteArray m = model == CaseModel::Fixed ? "fixed" : "random";
-        QTest::newRow("deficit -2 " + m) << Scenario(D, -2, 0, 0, 1, model);
-        QTest::newRow("deficit -1.6 two-tailed " + m) << Scenario(D, -1.6, 0, 0, 2, model);
-        QTest::newRow("deficit 1.7 " + m) << Scenario(D, 1.7, 0, 0, 1, model);
-        QTest::newRow("difference -2 0 r 0.6 " + m) << Scenario(F, -2, 0, 0.6, 2, model);
-        QTest::newRow("difference -2 -0.5 r 0.5 " + m) << Scenario(F, -2, -0.5, 0.5, 2, model);
-        QTest::newRow("difference -3 -1 r 0.5 " + m) << Scenario(F, -3, -1, 0.5, 2, model);
-        QTest::newRow("difference no effect " + m) << Scenario(F, 0, 0, 0.5, 2, model);
-        QTest::newRow("difference -8 -7 r 0.95 " + m) << Scenario(F, -8, -7, 0.95, 1, model);
-        QTest::newRow("difference 1 -3 r -0.95 " + m) << Scenario(F, 1, -3, -0.95, 2, model);
-        QTest::newRow("difference -0.5 -0.2 r 0 " + m) << Scenario(F, -0.5, -0.2, 0, 2, model);
+        QTest::newRow("deficit -2 " + m) << Deficit(-2, 0.05, 1, model);
+        QTest::newRow("deficit -1.6 two-tailed " + m) << Deficit(-1.6, 0.05, 2, model);
+        QTest::newRow("deficit 1.7 " + m) << Deficit(1.7, 0.05, 1, model);
+        QTest::newRow("difference -2 0 r 0.6 " + m) << Difference(-2, 0, 0.6, 0.05, 2, model);
+        QTest::newRow("difference -2 -0.5 r 0.5 " + m) << Difference(-2, -0.5, 0.5, 0.05, 2, model);
+        QTest::newRow("difference -3 -1 r 0.5 " + m) << Difference(-3, -1, 0.5, 0.05, 2, model);
+        QTest::newRow("difference no effect " + m) << Difference(0, 0, 0.5, 0.05, 2, model);
+        QTest::newRow("difference -8 -7 r 0.95 " + m) << Difference(-8, -7, 0.95, 0.05, 1, model);
+        QTest::newRow("difference 1 -3 r -0.95 " + m) << Difference(1, -3, -0.95, 0.05, 2, model);
+        QTest::newRow("difference -0.5 -0.2 r 0 " + m) << Difference(-0.5, -0.2, 0, 0.05, 2, model);
     }
     // near the critical value: the power peaks late, or rises slowly to 1
-    QTest::newRow("difference -3 -1.1 fixed") << Scenario(F, -3, -1.1, 0.5, 2, CaseModel::Fixed);
-    QTest::newRow("difference -3 -0.95 fixed") << Scenario(F, -3, -0.95, 0.5, 2, CaseModel::Fixed);
+    QTest::newRow("difference -3 -1.1 fixed") << Difference(-3, -1.1, 0.5, 0.05, 2, CaseModel::Fixed);
+    QTest::newRow("difference -3 -0.95 fixed") << Difference(-3, -0.95, 0.5, 0.05, 2, CaseModel::Fixed);
 }
 
 void TestSampleSize::searchMatchesScan()
@@ -119,8 +107,8 @@ void TestSampleSize::searchesAreShort()
     // (counted, not timed): the target just above the limit that once
     // scanned every n to 100,000, and a fixed case reaching 0.99 at n = 20,128.
     using namespace stats::power_detail;
-    const PowerScenario nearLimit = Scenario(PowerTest::Difference, -2, 0, 0.6, 2, CaseModel::Random);
-    const PowerScenario fixed = Scenario(PowerTest::Difference, -3, -1, 0.5, 2, CaseModel::Fixed);
+    const PowerScenario nearLimit = Difference(-2, 0, 0.6, 0.05, 2, CaseModel::Random);
+    const PowerScenario fixed = Difference(-3, -1, 0.5, 0.05, 2, CaseModel::Fixed);
     for (const auto& [scenario, target] : {std::pair{nearLimit, 0.61}, std::pair{fixed, 0.99}}) {
         PowerAtN power(scenario);
         const int low = ScanLimit + 1;
