@@ -172,12 +172,14 @@ DifferenceRule ChooseDifferenceRule(const PowerScenario& scenario, int n)
 
 int DifferenceRuleSize(const PowerScenario& scenario, int n, DifferenceRule rule)
 {
-    // phi's rule above SmallLimit, where a fixed case's walls are sharp: over
-    // the 343 scenarios of the sweep in ChooseDifferenceRule that take it,
-    // 48 nodes left errors up to 9e-7 against 64 nodes with a lambda
-    // tolerance ten times tighter, 56 nodes 5e-8.
+    // phi's rule above SmallLimit, where a fixed case's walls are sharp, over
+    // 20 spreads about phi's centre (small_sample_power.cpp): over the 343
+    // scenarios of the sweep in ChooseDifferenceRule that take it, 40 nodes
+    // left errors up to 2e-8 against 64 nodes over all of [0, pi] with a
+    // lambda tolerance ten times tighter and a scale rule twice as large (48
+    // nodes over all of [0, pi] had left 9e-7).
     if (rule == DifferenceRule::SmallSample && n > SmallLimit)
-        return 56;
+        return 40;
     // phi's rule: n = 3, with no sin(phi) factor in the weight, takes the most
     if (n <= SmallLimit)
         return n == 3 ? 64 : (n == 4 ? 48 : (n <= 6 ? 40 : 32));

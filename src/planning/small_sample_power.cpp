@@ -18,6 +18,11 @@ namespace {
 constexpr int ScaleRuleSize = 10;
 // Phi(-7) = 1.3e-12: a tail whose argument stays below -FarTail is left out.
 constexpr double FarTail = 7;
+// Over the sweep of difference_power.cpp's ChooseDifferenceRule (the 343
+// scenarios that take this rule above SmallLimit), leaving out the weight
+// beyond 20 spreads of phi's centre moved no power by 1e-12 (beyond 8
+// spreads, by up to 1e-7: the sample correlation's distribution is skewed).
+constexpr double PhiReach = 20;
 
 // lambda's adaptive rule: its initial panels, their most, and its tolerance
 // on the Kronrod-Gauss differences relative to the weight (far larger than
@@ -108,8 +113,12 @@ void SmallSampleIntegrand::AddAngles(double rho, int size)
     using std::numbers::pi;
     const double absRho = std::fabs(rho);
     const double centre = std::acos(rho);
-    const double tLow = std::asinh(-centre / spread_);
-    const double tHigh = std::asinh((pi - centre) / spread_);
+    // Above SmallLimit phi's rule spans PhiReach spreads either side of the
+    // centre, not all of [0, pi], where the sinh map would spend a third of
+    // its nodes or more on weight below 1e-12.
+    const double reach = closedForm_ ? pi : PhiReach * spread_;
+    const double tLow = std::asinh(-std::min(centre, reach) / spread_);
+    const double tHigh = std::asinh(std::min(pi - centre, reach) / spread_);
     const std::shared_ptr<const numerics::GaussRule> unit = CachedUnitLegendreRule(size);
     angles_.reserve(unit->nodes.size());
     for (std::size_t j = 0; j < unit->nodes.size(); ++j) {

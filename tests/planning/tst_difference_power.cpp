@@ -133,7 +133,8 @@ void TestDifferencePower::finerRulesAgree_data()
                         << d1 << d2 << rho << n << model;
                 }
     // fixed cases whose walls lie near the covariance's centre at large n,
-    // where phi's rule needs its 56 nodes (48 left 9e-7)
+    // where phi's rule needs its nodes close to the centre (48 nodes over
+    // all of [0, pi] left 9e-7)
     QTest::newRow("wall -3_-1 n20000") << -3.0 << -1.0 << 0.5 << 20000 << CaseModel::Fixed;
     QTest::newRow("wall -3_-1 n5000") << -3.0 << -1.0 << 0.5 << 5000 << CaseModel::Fixed;
     QTest::newRow("wall -1_-0.5 n2001") << -1.0 << -0.5 << 0.95 << 2001 << CaseModel::Fixed;
