@@ -15,8 +15,11 @@
 // effect (of effectX for the deficit test, of effectX - effectY for the
 // difference test), the lower tail when it is zero.
 //
-// Ordinary double results; nothing here throws, allocates beyond the
-// quadrature rules, or keeps state.
+// Ordinary double results; nothing here throws or allocates beyond the
+// quadrature rules. The one state kept is a per-thread cache of those rules
+// (rule_cache.h), which changes no result. The internals are in the
+// library's private headers (power_common.h, difference_power.h,
+// power_envelope.h, sample_size_search.h, rule_cache.h).
 
 namespace stats {
 
@@ -39,23 +42,16 @@ double Power(const PowerScenario& scenario, int n);
 // The deficit test's power: exact, from the noncentral t distribution.
 double DeficitPower(const PowerScenario& scenario, int n);
 
-// The difference test's power by deterministic quadrature (difference_power.cpp
-// says how); ruleSize 0 takes the size that reaches 1e-7, a positive ruleSize
-// sets the size of each of its Gauss rules (for the convergence checks).
-double DifferencePower(const PowerScenario& scenario, int n, int ruleSize = 0);
-
-// The number of nodes per dimension DifferencePower uses by default.
-int DifferenceRuleSize(const PowerScenario& scenario, int n);
+// The difference test's power by deterministic quadrature, to 1e-7
+// (difference_power.cpp says how).
+double DifferencePower(const PowerScenario& scenario, int n);
 
 // The power as n grows without bound.
 double PowerLimit(const PowerScenario& scenario);
 
-// An upper bound on the power at every sample size from n up, proven in
-// power_envelope.cpp; it tends to the limit as n grows (slowly).
-double PowerUpperEnvelope(const PowerScenario& scenario, int n);
-
 // The smallest n from 3 to maxN whose power reaches target (strictly inside
-// (0, 1)); found false when none does.
+// (0, 1)); found false when none does. A few dozen powers at most
+// (sample_size.cpp says how).
 struct SampleSizeResult {
     bool found = false;
     int n = 0;

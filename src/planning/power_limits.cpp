@@ -3,6 +3,7 @@
 
 #include "planning/power.h"
 #include "planning/power_common.h"
+#include "planning/power_envelope.h"
 
 namespace stats {
 
@@ -76,7 +77,7 @@ double PowerLimit(const PowerScenario& scenario)
 // the ends of the range of k, plus 2 exp(-t^2 / 2) for the event's
 // complement; the bound takes the best t of a fixed set. Every ingredient
 // moves the bound up as eps grows or n falls, so it holds for all n' >= n.
-double PowerUpperEnvelope(const PowerScenario& scenario, int n)
+double power_detail::PowerUpperEnvelope(const PowerScenario& scenario, int n)
 {
     const double z = NormalQuantileUpper(TailProbability(scenario));
     if (z <= 0 || n < 3)

@@ -11,7 +11,9 @@
 #include <random>
 
 #include "stats/discrepancy.h"
+#include "planning/difference_power.h"
 #include "planning/power.h"
+#include "power_scenarios.h"
 
 Q_DECLARE_METATYPE(stats::CaseModel)
 
@@ -20,18 +22,7 @@ namespace {
 using stats::CaseModel;
 using stats::PowerScenario;
 
-PowerScenario Difference(double d1, double d2, double rho, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s;
-    s.test = stats::PowerTest::Difference;
-    s.effectX = d1;
-    s.effectY = d2;
-    s.rho = rho;
-    s.alpha = alpha;
-    s.tails = tails;
-    s.model = model;
-    return s;
-}
+using power_test::Difference;
 
 // Standard normals by Box-Muller over a 64-bit Mersenne Twister: the same
 // sequence on every platform.
@@ -57,6 +48,8 @@ private:
     bool spare_ = false;
     double second_ = 0;
 };
+
+constexpr int SimulatedStudies = 1000000;
 
 // The share of simulated studies in which the worksheet's test rejects.
 double SimulatedPower(const PowerScenario& s, int n, int studies, std::uint64_t seed)
@@ -117,6 +110,9 @@ private slots:
     void finerRulesAgree();
     void simulationAgrees_data();
     void simulationAgrees();
+    void productRuleWhereWallsAreClear_data();
+    void productRuleWhereWallsAreClear();
+    void productRuleFailsNearAWall();
 };
 
 void TestDifferencePower::finerRulesAgree_data()
@@ -126,21 +122,22 @@ void TestDifferencePower::finerRulesAgree_data()
     QTest::addColumn<double>("rho");
     QTest::addColumn<int>("n");
     QTest::addColumn<CaseModel>("model");
-    QTest::addColumn<double>("tolerance");
     int row = 0;
     for (const int n : {3, 4, 6, 9, 12, 13, 20, 41, 45, 46, 200, 2001, 100000})
         for (const double rho : {-0.95, 0.0, 0.5, 0.95})
             for (const auto& [d1, d2] : {std::pair{-2.0, -0.5}, std::pair{-8.0, 0.0}, std::pair{1.0, -3.0},
                                          std::pair{-8.0, -7.0}, std::pair{3.0, 2.5}})
                 for (const CaseModel model : {CaseModel::Random, CaseModel::Fixed}) {
-                    // Effects of one sign make the power given the sample
-                    // covariance dip where d1 / sX = d2 / sY; a fixed case
-                    // above n = 45 is held to 3e-7 there (difference_power.cpp).
-                    const bool dip = model == CaseModel::Fixed && n > 45 && d1 * d2 > 0;
                     QTest::addRow("%d_n%d_rho%g_d%g_%g_%s", row++, n, rho, d1, d2,
                                   model == CaseModel::Fixed ? "fixed" : "random")
-                        << d1 << d2 << rho << n << model << (dip ? 3e-7 : 1e-7);
+                        << d1 << d2 << rho << n << model;
                 }
+    // fixed cases whose walls lie near the covariance's centre at large n,
+    // where phi's rule needs its nodes close to the centre (48 nodes over
+    // all of [0, pi] left 9e-7)
+    QTest::newRow("wall -3_-1 n20000") << -3.0 << -1.0 << 0.5 << 20000 << CaseModel::Fixed;
+    QTest::newRow("wall -3_-1 n5000") << -3.0 << -1.0 << 0.5 << 5000 << CaseModel::Fixed;
+    QTest::newRow("wall -1_-0.5 n2001") << -1.0 << -0.5 << 0.95 << 2001 << CaseModel::Fixed;
 }
 
 void TestDifferencePower::finerRulesAgree()
@@ -150,12 +147,13 @@ void TestDifferencePower::finerRulesAgree()
     QFETCH(double, rho);
     QFETCH(int, n);
     QFETCH(CaseModel, model);
-    QFETCH(double, tolerance);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, n % 2 ? 1 : 2, model);
-    const int size = stats::DifferenceRuleSize(s, n);
+    using namespace stats::power_detail;
+    const DifferenceRule rule = ChooseDifferenceRule(s, n);
+    const int size = DifferenceRuleSize(s, n, rule);
     const double power = stats::DifferencePower(s, n);
-    const double finer = stats::DifferencePower(s, n, 2 * size);
-    QVERIFY2(std::fabs(power - finer) <= tolerance,
+    const double finer = DifferencePowerBy(s, n, rule, 2 * size, true);
+    QVERIFY2(std::fabs(power - finer) <= 1e-7,
              qPrintable(QStringLiteral("%1 against %2").arg(power, 0, 'g', 12).arg(finer, 0, 'g', 12)));
 }
 
@@ -188,7 +186,10 @@ void TestDifferencePower::simulationAgrees()
     QFETCH(CaseModel, model);
     QFETCH(int, tails);
     const PowerScenario s = Difference(d1, d2, rho, 0.05, tails, model);
-    const int studies = 1000000;
+    // A million studies: a standard error of at most 5e-4, so four of them
+    // catch an error of the quadrature above 2e-3 (the seeded simulation
+    // checks the reduction, the finer rules the last digits).
+    const int studies = SimulatedStudies;
     const double power = stats::DifferencePower(s, n);
     const double simulated = SimulatedPower(s, n, studies, 20261215u + static_cast<std::uint64_t>(n));
     const double standardError = std::sqrt(power * (1 - power) / studies);
@@ -197,6 +198,64 @@ void TestDifferencePower::simulationAgrees()
                             .arg(power)
                             .arg(simulated)
                             .arg(standardError)));
+}
+
+void TestDifferencePower::productRuleWhereWallsAreClear_data()
+{
+    // A fixed case whose effects share a sign, above SmallLimit: the rule
+    // chosen, and the product rule against the small-sample rule (the same
+    // power in other coordinates, adaptive in lambda) refined.
+    QTest::addColumn<double>("d1");
+    QTest::addColumn<double>("d2");
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<int>("tails");
+    int row = 0;
+    for (const int n : {46, 150, 1000, 30000})
+        for (const double rho : {-0.5, 0.3, 0.95})
+            for (const auto& [d1, d2] : {std::pair{-8.0, -7.0}, std::pair{-2.0, -0.5}, std::pair{-1.0, -0.5},
+                                         std::pair{3.0, 1.0}, std::pair{-4.0, -4.0}})
+                for (const int tails : {1, 2})
+                    QTest::addRow("%d_n%d_rho%g_d%g_%g_tails%d", row++, n, rho, d1, d2, tails)
+                        << d1 << d2 << rho << n << tails;
+}
+
+void TestDifferencePower::productRuleWhereWallsAreClear()
+{
+    using namespace stats::power_detail;
+    QFETCH(double, d1);
+    QFETCH(double, d2);
+    QFETCH(double, rho);
+    QFETCH(int, n);
+    QFETCH(int, tails);
+    const PowerScenario s = Difference(d1, d2, rho, 0.05, tails, CaseModel::Fixed);
+    const double distance = FixedWallDistance(s, n, GivenCovariance::For(s, n));
+    const DifferenceRule rule = ChooseDifferenceRule(s, n);
+    QCOMPARE(rule == DifferenceRule::Product, distance >= WallClearance);
+    if (rule != DifferenceRule::Product)
+        return;  // a wall near the centre: the small-sample rule, checked in finerRulesAgree
+    const double product = stats::DifferencePower(s, n);
+    const double smallSample = DifferencePowerBy(s, n, DifferenceRule::SmallSample, 0, true);
+    QVERIFY2(std::fabs(product - smallSample) <= 1e-7,
+             qPrintable(QStringLiteral("distance %1: %2 against %3")
+                            .arg(distance)
+                            .arg(product, 0, 'g', 12)
+                            .arg(smallSample, 0, 'g', 12)));
+}
+
+void TestDifferencePower::productRuleFailsNearAWall()
+{
+    // Why the criterion is there: with a wall 3.6 spreads from the centre the
+    // product rule and the same rule twice as large differ by about 2e-6.
+    using namespace stats::power_detail;
+    const PowerScenario s = Difference(-8, -7, 0.95, 0.05, 1, CaseModel::Fixed);
+    const int n = 500;
+    QVERIFY(FixedWallDistance(s, n, GivenCovariance::For(s, n)) < WallClearance);
+    QCOMPARE(ChooseDifferenceRule(s, n), DifferenceRule::SmallSample);
+    const int size = DifferenceRuleSize(s, n, DifferenceRule::Product);
+    const double product = DifferencePowerBy(s, n, DifferenceRule::Product, size);
+    const double twice = DifferencePowerBy(s, n, DifferenceRule::Product, 2 * size);
+    QVERIFY(std::fabs(product - twice) > 1e-6);
 }
 
 QTEST_APPLESS_MAIN(TestDifferencePower)

@@ -1,6 +1,6 @@
 // The deficit test's power against an independent evaluation, the published
-// values, the limits, the upper envelope, the sample-size search, the Gauss
-// rules' moments, and extreme inputs.
+// values, the limits, the upper envelope, the sample-size search and extreme
+// inputs.
 //
 // The reference for the deficit test's power is written from the model
 // itself, not from the noncentral t: given the controls' sample SD s (s^2 =
@@ -8,7 +8,7 @@
 // sample mean is normal, N(d, 1 + 1/n) for a random case and N(d, 1/n) for a
 // fixed one, so the rejection probability given s is a normal tail; its
 // expectation over the chi density of sqrt(n-1) s is integrated by adaptive
-// Gauss-Kronrod at long double precision.
+// Gauss-Kronrod, summed in long double.
 
 #include <QtTest>
 
@@ -17,36 +17,26 @@
 
 #include <boost/math/distributions/non_central_t.hpp>
 #include <boost/math/distributions/students_t.hpp>
-#include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <boost/math/special_functions/erf.hpp>
 #include <boost/math/special_functions/gamma.hpp>
 
-#include "numerics/gauss_rules.h"
+#include "numerics/adaptive_kronrod.h"
 #include "planning/power.h"
-#include "planning/power_common.h"
+#include "planning/power_envelope.h"
+#include "power_scenarios.h"
 
 Q_DECLARE_METATYPE(stats::PowerScenario)
 
 namespace {
 
 using Real = long double;
-using Rule = boost::math::quadrature::gauss_kronrod<Real, 31>;
 using stats::CaseModel;
 using stats::PowerScenario;
 using stats::PowerTest;
+using power_test::Deficit;
+using power_test::Difference;
 
 Real Phi(Real x) { return boost::math::erfc(-x / std::sqrt(Real(2))) / 2; }
-
-template <typename F>
-Real Adaptive(const F& f, Real a, Real b, Real tolerance, int depth)
-{
-    Real error = 0;
-    const Real estimate = Rule::integrate(f, a, b, 0, 0, &error);
-    if (error * (b - a) <= tolerance || depth == 0)
-        return estimate;
-    const Real middle = (a + b) / 2;
-    return Adaptive(f, a, middle, tolerance / 2, depth - 1) + Adaptive(f, middle, b, tolerance / 2, depth - 1);
-}
 
 // The deficit test's power, from the model (see the top of the file).
 Real ReferenceDeficitPower(Real d, int n, Real alpha, int tails, bool fixed)
@@ -68,31 +58,19 @@ Real ReferenceDeficitPower(Real d, int n, Real alpha, int tails, bool fixed)
     };
     const Real top = std::sqrt(m) + 14;
     const Real bottom = std::max(Real(0), std::sqrt(m) - 14);
-    // in pieces of one unit, each to 1e-15
+    // in pieces of one unit, each to 1e-15 (the adaptive driver is tested on
+    // its own in tests/numerics; the deficit power it checks here comes from
+    // Boost's noncentral t, which uses no quadrature)
     Real sum = 0;
-    for (Real a = bottom; a < top; a += 1)
-        sum += Adaptive(given, a, std::min(a + 1, top), 1e-15L, 12);
+    for (Real a = bottom; a < top; a += 1) {
+        const double low = static_cast<double>(a), high = static_cast<double>(std::min(a + 1, top));
+        sum += numerics::IntegrateAdaptive<Real>([&](double w) { return given(w); }, {low, high},
+                                                 [](Real d) { return std::fabs(d); },
+                                                 [](Real, double error) { return error <= 1e-15; },
+                                                 numerics::KronrodLimits{4096, false})
+                   .value;
+    }
     return sum;
-}
-
-PowerScenario Deficit(double d, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s;
-    s.test = PowerTest::Deficit;
-    s.effectX = d;
-    s.alpha = alpha;
-    s.tails = tails;
-    s.model = model;
-    return s;
-}
-
-PowerScenario Difference(double d1, double d2, double rho, double alpha, int tails, CaseModel model)
-{
-    PowerScenario s = Deficit(d1, alpha, tails, model);
-    s.test = PowerTest::Difference;
-    s.effectY = d2;
-    s.rho = rho;
-    return s;
 }
 
 } // namespace
@@ -114,10 +92,6 @@ private slots:
     void unreachableTargetReportsLimit();
     void extremesStayInRange_data();
     void extremesStayInRange();
-    void chiRuleMoments_data();
-    void chiRuleMoments();
-    void chiNormalAgainstNoncentralT_data();
-    void chiNormalAgainstNoncentralT();
 };
 
 void TestPower::deficitAgainstModel_data()
@@ -202,13 +176,13 @@ void TestPower::envelopeBoundsPower()
     // The bound at n holds for every larger n; checked on a spread of them.
     QFETCH(PowerScenario, scenario);
     for (const int n : {3, 30, 300, 3000, 30000}) {
-        const double bound = stats::PowerUpperEnvelope(scenario, n);
+        const double bound = stats::power_detail::PowerUpperEnvelope(scenario, n);
         for (const int later : {n, 2 * n, 10 * n})
             if (later <= 100000)
                 QVERIFY2(stats::Power(scenario, later) <= bound, qPrintable(QStringLiteral("n %1, later %2").arg(n).arg(later)));
     }
     // and it tends to the limit
-    QVERIFY(stats::PowerUpperEnvelope(scenario, 100000000) - stats::PowerLimit(scenario) < 0.05);
+    QVERIFY(stats::power_detail::PowerUpperEnvelope(scenario, 100000000) - stats::PowerLimit(scenario) < 0.05);
 }
 
 void TestPower::sampleSizeIsSmallest_data()
@@ -281,69 +255,6 @@ void TestPower::extremesStayInRange()
     const stats::SampleSizeResult found = stats::SampleSize(scenario, 0.99);
     QVERIFY(std::isfinite(found.limit));
     QVERIFY(!found.found || (found.power >= 0.99 && found.power <= 1));
-}
-
-void TestPower::chiRuleMoments_data()
-{
-    QTest::addColumn<int>("df");
-    QTest::addColumn<int>("size");
-    for (const int df : {1, 2, 3, 9, 250, 99999})
-        for (const int size : {4, 16, 32})
-            QTest::addRow("df%d_size%d", df, size) << df << size;
-}
-
-void TestPower::chiRuleMoments()
-{
-    // E chi = sqrt(2) Gamma((k+1)/2) / Gamma(k/2), E chi^2 = k, E chi^4 = k (k + 2).
-    QFETCH(int, df);
-    QFETCH(int, size);
-    const numerics::GaussRule rule = numerics::ChiRule(df, size);
-    QCOMPARE(int(rule.nodes.size()), size);
-    Real m0 = 0, m1 = 0, m2 = 0, m4 = 0;
-    for (int i = 0; i < size; ++i) {
-        const Real x = rule.nodes[i];
-        QVERIFY(x > 0);
-        m0 += rule.weights[i];
-        m1 += rule.weights[i] * x;
-        m2 += rule.weights[i] * x * x;
-        m4 += rule.weights[i] * x * x * x * x;
-    }
-    const Real k = df;
-    const Real mean = std::sqrt(Real(2)) / boost::math::tgamma_delta_ratio(k / 2, Real(0.5));
-    QVERIFY(std::fabs(m0 - 1) < 1e-14);
-    QVERIFY(std::fabs(m1 - mean) < 1e-13 * mean);
-    QVERIFY(std::fabs(m2 - k) < 1e-13 * k);
-    if (size >= 3)
-        QVERIFY(std::fabs(m4 - k * (k + 2)) < 1e-12 * k * (k + 2));
-}
-
-void TestPower::chiNormalAgainstNoncentralT_data()
-{
-    QTest::addColumn<int>("m");
-    QTest::addColumn<double>("a");
-    QTest::addColumn<double>("beta");
-    for (const int m : {1, 2, 5, 11, 40})
-        for (const double a : {-12.0, -3.0, -0.5, 0.0, 2.0, 10.0})
-            for (const double beta : {0.0, 0.1, 1.0, 4.0, 50.0})
-                QTest::addRow("m%d_a%g_beta%g", m, a, beta) << m << a << beta;
-}
-
-void TestPower::chiNormalAgainstNoncentralT()
-{
-    // P(Z + beta x < a), x ~ chi(2m), is P(T < -beta sqrt(2m)) for T
-    // noncentral t with 2m degrees of freedom and noncentrality -a.
-    QFETCH(int, m);
-    QFETCH(double, a);
-    QFETCH(double, beta);
-    const Real df = 2 * m;
-    const boost::math::non_central_t_distribution<Real> t(df, -Real(a));
-    const Real expected = boost::math::cdf(t, -beta * std::sqrt(df));
-    const stats::power_detail::ChiNormal chi(m);
-    const stats::power_detail::ChiNormalTails both = chi.Cdfs(a, beta);
-    QVERIFY2(std::fabs(both.upper - expected) < 1e-14, qPrintable(QString::number(both.upper - double(expected))));
-    QCOMPARE(chi.Cdf(a, beta), both.upper);
-    const Real mirrored = boost::math::cdf(boost::math::non_central_t_distribution<Real>(df, Real(a)), -beta * std::sqrt(df));
-    QVERIFY(std::fabs(both.lower - mirrored) < 1e-14);
 }
 
 QTEST_APPLESS_MAIN(TestPower)
