@@ -223,50 +223,97 @@ void MakeChiRule(ChiRule& rule, double f, double step, int levels)
 // The standard deviation of log chi(f): sqrt(trigamma(f / 2)) / 2.
 double LogChiSpread(double f) { return std::sqrt(boost::math::trigamma(f / 2, Policy())) / 2; }
 
-// The xi axis: nodes outward from the mode xi = 0 at the given step until the
-// weight falls below the floor.
-void MakeXiAxis(const Case& c, double step, std::vector<double>& xi, std::vector<XiNode>& nodes)
+// The xi axis as a map from a uniform variable v: xi = xi0 + far v, or, where
+// Omega crosses zero at xi0 and the integrands' width there (core) is
+// smaller than the far step, the map with xi'(v) = far core cosh v /
+// (far + core cosh v): steps of about core |cosh v| step near xi0, growing in
+// proportion to the distance from it (where the integrands' width in xi does
+// too, with log |Omega|), up to the far step. In closed form:
+//     xi = xi0 + far v - far^2 2 / sqrt(far^2 - core^2)
+//                        atanh(sqrt((far - core) / (far + core)) tanh(v / 2)),
+// analytic within |Im v| < pi, so the trapezoid rule keeps its geometric
+// convergence.
+struct XiMap {
+    double xi0 = 0;
+    double far = 1;   // xi per unit of v far from xi0
+    double core = 0;  // xi per unit of v at xi0; 0 for the uniform map
+    double step = 1;  // in v
+
+    double At(double v, double& slope) const
+    {
+        if (!(core > 0)) {
+            slope = far;
+            return xi0 + far * v;
+        }
+        const double root = std::sqrt((far - core) * (far + core));
+        const double k = std::sqrt((far - core) / (far + core));
+        const double ch = std::cosh(v);
+        slope = far * core * ch / (far + core * ch);
+        return xi0 + far * v - far * far * 2 / root * std::atanh(k * std::tanh(v / 2));
+    }
+};
+
+// The axis: nodes outward from the one nearest the density's mode (xi = 0)
+// on each side until the density, times the largest xi'(v), falls below the
+// floor. logJacobian holds log xi'(v).
+void MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::vector<XiNode>& nodes,
+                std::vector<double>& logJacobian)
 {
     xi.clear();
     nodes.clear();
+    logJacobian.clear();
+    // v at xi = 0, by bisection (xi is increasing in v; the bracket holds
+    // the map's largest shift from xi0 + far v).
+    double slope = 0;
+    double lowV = -(std::fabs(map.xi0) + 2 * map.far) / map.far - 1;
+    double highV = -lowV;
+    while (map.At(lowV, slope) > 0)
+        lowV *= 2;
+    while (map.At(highV, slope) < 0)
+        highV *= 2;
+    for (int i = 0; i < 200 && highV - lowV > 1e-9 * map.step; ++i) {
+        const double mid = (lowV + highV) / 2;
+        (map.At(mid, slope) < 0 ? lowV : highV) = mid;
+    }
+    const long long centre = std::llround((lowV + highV) / 2 / map.step);
     const double top = AtXi(c, 0).logWeight;
-    long long low = 0;
-    while (AtXi(c, static_cast<double>(low - 1) * step).logWeight - top > LogWeightFloor)
+    auto kept = [&](long long j) {
+        return AtXi(c, map.At(static_cast<double>(j) * map.step, slope)).logWeight - top > LogWeightFloor;
+    };
+    long long low = centre;
+    while (kept(low - 1))
         --low;
-    for (long long j = low;; ++j) {
-        const double v = static_cast<double>(j) * step;
-        const XiNode node = AtXi(c, v);
-        if (j > 0 && !(node.logWeight - top > LogWeightFloor))
-            break;
+    for (long long j = low; j == low || kept(j); ++j) {
+        const double v = map.At(static_cast<double>(j) * map.step, slope);
         xi.push_back(v);
-        nodes.push_back(node);
+        nodes.push_back(AtXi(c, v));
+        logJacobian.push_back(std::log(slope));
     }
 }
 
-// The largest rate of change in xi of the integrands averaged over chi, in
-// units of their width: |dOmega / dxi| over |Omega| times log chi's spread
-// (where Omega is far from zero) plus sqrt(h) / chi (where it crosses zero),
-// taken between neighbouring nodes of a provisional axis that carry weight.
-double XiSteepness(const Case& c, const std::vector<double>& xi, const std::vector<XiNode>& nodes,
-                   double logChiSpread, double chiHigh)
+// The largest change of the integrands averaged over chi between
+// neighbouring nodes that carry weight, in units of their width: the change
+// of Omega over |Omega| times log chi's spread (where Omega is far from
+// zero) plus sqrt(h) / chi (where it crosses zero).
+double WidthsPerStep(const Case& c, const std::vector<XiNode>& nodes, const std::vector<double>& logJacobian,
+                     double logChiSpread, double chiHigh)
 {
     double top = -std::numeric_limits<double>::infinity();
-    for (const XiNode& n : nodes)
-        top = std::max(top, n.logWeight);
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        top = std::max(top, nodes[i].logWeight + logJacobian[i]);
     const double nearZero = std::sqrt(c.h) / chiHigh;
-    double steepest = 0;
+    double largest = 0;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
         // Nodes lighter than 1e-12 of the heaviest change nothing at the
         // accuracy asked.
-        if (std::max(nodes[i].logWeight, nodes[i + 1].logWeight) - top < -27.6)
+        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top < -27.6)
             continue;
         const double a = nodes[i].omega;
         const double b = nodes[i + 1].omega;
         const double level = (a < 0) != (b < 0) ? 0 : std::min(std::fabs(a), std::fabs(b));
-        const double rate = std::fabs(b - a) / (xi[i + 1] - xi[i]);
-        steepest = std::max(steepest, rate / (level * logChiSpread + nearZero));
+        largest = std::max(largest, std::fabs(b - a) / (level * logChiSpread + nearZero));
     }
-    return steepest;
+    return largest;
 }
 
 // The posterior as weighted nodes: m and weight (normalised to sum 1), then
@@ -302,6 +349,7 @@ struct Posterior {
 struct Workspace {
     std::vector<double> xi;
     std::vector<XiNode> nodes;
+    std::vector<double> logJacobian;
     std::vector<double> xiWeight;
     ChiRule rules[2];
     double chiStep = 0;  // the chi rules' finest step
@@ -389,26 +437,56 @@ void BuildAxes(const Case& c, int refinement, Workspace& ws)
     const double fHigh = c.calibrated ? c.nu : c.nu + 1;
     const double fLow = c.calibrated ? c.nu : c.nu - 1;
     const double densityStep = std::min(XiDensityStep, XiDensityStepSds / std::sqrt(c.nu));
-    MakeXiAxis(c, densityStep, ws.xi, ws.nodes);
-    // chi's upper range (mean plus about three SDs) for the rate where
+    // chi's upper range (mean plus about three SDs) for the width where
     // Omega crosses zero.
     const double chiHigh = std::sqrt(fHigh) + 2;
-    const double steep = XiSteepness(c, ws.xi, ws.nodes, LogChiSpread(fHigh), chiHigh);
-    double step = densityStep;
-    if (steep * step > XiWidthsPerStep)
-        step = XiWidthsPerStep / steep;
-    MakeXiAxis(c, step / refinement, ws.xi, ws.nodes);
+    const double logChiSpread = LogChiSpread(fHigh);
+    XiMap map;
+    map.far = densityStep;
+    map.step = 1;
+    if (c.zX * c.zY > 0) {
+        // Omega vanishes where e^omega = zX / zY; there the integrands' width
+        // in xi is about sqrt(h) / (chi |dOmega / dxi|) over log chi's spread
+        // in v.
+        const double oneMinusR2 = (1 - c.r) * (1 + c.r);
+        map.xi0 = std::asinh(std::sinh(std::log(c.zX / c.zY)) / std::sqrt(oneMinusR2));
+        const double d = 1e-6 * (1 + std::fabs(map.xi0));
+        const double slope = std::fabs(AtXi(c, map.xi0 + d).omega - AtXi(c, map.xi0 - d).omega) / (2 * d);
+        const double core = std::sqrt(c.h) / chiHigh / (slope * logChiSpread);
+        map.step = XiWidthsPerStep * logChiSpread;
+        map.far = densityStep / map.step;
+        if (core < map.far)
+            map.core = core;
+        else {
+            map.far = densityStep;
+            map.step = 1;
+        }
+    }
+    // Finer steps until no step moves the integrands by more than
+    // XiWidthsPerStep of their width (one or two passes where Omega changes
+    // fastest away from its zero).
+    for (int pass = 0; pass < 4; ++pass) {
+        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+        const double moved = WidthsPerStep(c, ws.nodes, ws.logJacobian, logChiSpread, chiHigh);
+        if (moved <= XiWidthsPerStep)
+            break;
+        map.step *= XiWidthsPerStep / moved;
+    }
+    if (refinement > 1) {
+        map.step /= refinement;
+        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+    }
 
     double top = -std::numeric_limits<double>::infinity();
     double largest = 0;
-    for (const XiNode& n : ws.nodes) {
-        top = std::max(top, n.logWeight);
-        largest = std::max(largest, std::fabs(n.omega));
+    for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
+        top = std::max(top, ws.nodes[i].logWeight + ws.logJacobian[i]);
+        largest = std::max(largest, std::fabs(ws.nodes[i].omega));
     }
     ws.xiWeight.resize(ws.nodes.size());
     Extended total = 0;
     for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
-        ws.xiWeight[i] = std::exp(ws.nodes[i].logWeight - top);
+        ws.xiWeight[i] = std::exp(ws.nodes[i].logWeight + ws.logJacobian[i] - top);
         total += ws.xiWeight[i];
     }
     for (double& w : ws.xiWeight)
