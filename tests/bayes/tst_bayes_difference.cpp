@@ -226,6 +226,12 @@ void TestBayesDifference::refusals_data()
     QTest::newRow("score NaN") << BayesPrior::Standard << nan << 0.5 << 10LL << 0.95 << BayesStatus::Invalid;
     QTest::newRow("score infinite") << BayesPrior::Standard << HUGE_VAL << 0.5 << 10LL << 0.95
                                     << BayesStatus::Invalid;
+    // A score ten thousand SDs out would need more nodes than the limit for
+    // the stated accuracy: refused, quickly, not answered less accurately.
+    QTest::newRow("score 1e4 SDs out") << BayesPrior::Calibrated << -1e4 << 0.95 << 4LL << 0.95
+                                       << BayesStatus::BeyondRange;
+    QTest::newRow("score 1e300 SDs out") << BayesPrior::Standard << 1e300 << 0.5 << 1000000LL << 0.95
+                                         << BayesStatus::BeyondRange;
 }
 
 void TestBayesDifference::refusals()
