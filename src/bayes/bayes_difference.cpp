@@ -58,9 +58,10 @@
 //    and makes the density cosh^-nu xi (standard) or cosh^(1-nu) xi /
 //    cosh omega (calibrated). Both remaining variables are integrated by the
 //    trapezoid rule, which converges geometrically for integrands analytic in
-//    a strip: xi on a uniform grid, chi on x = l log(1 + e^(u / l)), uniform
-//    in u, which leaves x^(f-1) e^(-x^2/2) dx analytic and decaying like
-//    e^(f u / l) towards x = 0.
+//    a strip: xi on a grid uniform in a variable v, dense where Omega crosses
+//    zero (XiMap below), chi on x = l log(1 + e^(u / l)), uniform in u, which
+//    leaves x^(f-1) e^(-x^2/2) dx analytic and decaying like e^(f u / l)
+//    towards x = 0.
 // 5. The steps. The integrands are the densities times normal distribution
 //    functions of m, whose width is sqrt(h). In chi, m = sqrt(2) Omega x
 //    moves by at most sqrt(2) |Omega| du per step: the step is set so that
@@ -68,8 +69,12 @@
 //    power-of-two subset of one fine chi grid). In xi, averaged over chi, the
 //    integrands change where log |Omega| changes by chi's relative spread, or
 //    Omega by sqrt(h) / chi where it crosses zero; the step follows the
-//    steepest such change on the posterior. No step depends on a node
-//    budget: at every input the rule is as fine as the accuracy asks.
+//    steepest such change on the posterior, node by node. No step depends on
+//    a node budget: at every input answered the rule is as fine as the
+//    accuracy asks; a case that would need more than MaxNodes nodes for it
+//    (scores hundreds of SDs out) is refused, counted before any node is made.
+//    The edge inputs (tests/bayes/edge_inputs.h) take at most a few hundred
+//    xi nodes and a few hundred thousand nodes in all.
 // 6. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
 //    on the nodes (m, weight) grouped by m into buckets (Quantile below),
 //    then on the nodes; a sum over the nodes takes only those whose m lies
@@ -127,6 +132,10 @@ constexpr double MaxNodes = 1e6;
 // The most xi nodes, likewise: a few hundred at the edge inputs, the cost of a
 // Student t distribution function each.
 constexpr double MaxXiNodes = 20000;
+// Where the xi steps are chosen, nodes lighter than e^LogSteepnessFloor
+// (1e-12) of the heaviest are passed over: what they carry changes nothing at
+// the accuracy asked.
+constexpr double LogSteepnessFloor = -27.6;
 // A normal distribution function this many SDs away counts as 0 or 1
 // (Phi(-9) = 1.1e-19).
 constexpr double KernelReach = 9;
@@ -285,16 +294,19 @@ struct XiMap {
 };
 
 // The axis: nodes outward from the one nearest the density's mode (xi = 0)
-// on each side until the density, times the largest xi'(v), falls below the
-// floor. logJacobian holds log xi'(v).
+// on each side until the density falls below the floor relative to the mode
+// (the density falls faster than xi'(v) grows, so the nodes left out weigh
+// less than far / core e^LogWeightFloor of the heaviest, below 1e-12).
+// logJacobian holds log xi'(v). False beyond maxNodes.
 bool MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::vector<XiNode>& nodes,
                 std::vector<double>& logJacobian, double maxNodes)
 {
     xi.clear();
     nodes.clear();
     logJacobian.clear();
-    // v at xi = 0, by bisection (xi is increasing in v; the bracket holds
-    // the map's largest shift from xi0 + far v).
+    // v at xi = 0, by bisection: xi is increasing in v, and the bracket,
+    // widened until it holds, starts beyond the map's largest shift from
+    // xi0 + far v.
     double slope = 0;
     double lowV = -(std::fabs(map.xi0) + 2 * map.far) / map.far - 1;
     double highV = -lowV;
@@ -339,9 +351,8 @@ double WidthsPerStep(const Case& c, const std::vector<XiNode>& nodes, const std:
     const double nearZero = std::sqrt(c.h) / chiHigh;
     double largest = 0;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-        // Nodes lighter than 1e-12 of the heaviest change nothing at the
-        // accuracy asked.
-        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top < -27.6)
+        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top <
+            LogSteepnessFloor)
             continue;
         const double a = nodes[i].omega;
         const double b = nodes[i + 1].omega;
