@@ -1,6 +1,7 @@
-// The Bayesian difference test (what --bayes adds to a case): the published
-// worked example's scores at several n, and the 800 inputs at the edge of its
-// range (tests/bayes/edge_inputs.h), without and with covariates.
+// The Bayesian difference test (what --bayes adds to a case) on the 800
+// inputs at the edge of its range (tests/bayes/edge_inputs.h), without and
+// with covariates; BM_BayesDifference (bench_stats.cpp) times the published
+// worked example's scores at several n.
 
 #include <benchmark/benchmark.h>
 
@@ -13,24 +14,11 @@
 
 namespace {
 
+// Arg 0: the prior (0 calibrated, 1 standard).
 stats::BayesPrior PriorOf(const benchmark::State& state)
 {
     return state.range(0) == 0 ? stats::BayesPrior::Calibrated : stats::BayesPrior::Standard;
 }
-
-// Args: prior (0 calibrated, 1 standard), sample size n.
-void BM_BayesWorkedExample(benchmark::State& state)
-{
-    const stats::BayesPrior prior = PriorOf(state);
-    const long long n = state.range(1);
-    double zX = -1.7548574;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(zX);
-        benchmark::DoNotOptimize(stats::ComputeBayesDifference(zX, -0.7836956, 0.584064, n, 0.95, prior));
-    }
-    state.SetLabel(prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard");
-}
-BENCHMARK(BM_BayesWorkedExample)->ArgsProduct({{0, 1}, {4, 5, 10, 28, 999999}})->Unit(benchmark::kMillisecond);
 
 // One iteration runs every sample in turn; "case" is the CPU time per case,
 // "slowest" the slowest case's CPU time in the last iteration, in ms.
