@@ -82,6 +82,14 @@
 //    percentage's bounds are 100 Phi at those quantiles (with the signs
 //    turned when the difference is positive, where the p is 1 - Phi(z*)).
 // Sums run in long double in a fixed order: the same bits on every run.
+//
+// Accuracy, at every input answered: the p to 1e-6, the bounds of z* and of
+// the percentage to 1e-4 (in z and in percentage points). Shown in
+// tests/bayes: the grid twice as fine agrees on the 800 edge inputs to
+// 1.1e-10 in the p and 5.4e-6 in z (tst_bayes_edges), seeded simulations of
+// the conditional posterior and of the full model over covariates and tasks
+// agree within four standard errors (tst_bayes_simulation), and the published
+// worked example is reproduced (tst_bayes_difference).
 
 namespace stats {
 namespace {

@@ -85,7 +85,9 @@ struct BayesSample {
 };
 
 // The sample from the case's scores, the predicted scores, the residual SSCP
-// (a_XX.C, a_XY.C, a_YY.C), n controls, k covariates and h.
+// (a_XX.C, a_XY.C, a_YY.C), n controls, k covariates and h. With
+// n - 1 - k < 1 the residuals are not finite and the test refuses the sample
+// (Invalid).
 BayesSample BayesSampleFromResiduals(double caseX, double caseY, double predictedX, double predictedY,
                                      double sscpXX, double sscpXY, double sscpYY, long long controls,
                                      int covariates, double meanVariance);

@@ -20,7 +20,8 @@
 // normal distribution function each), whose standard errors are several
 // times smaller, so they test the integration over Sigma more tightly.
 // Labelled simulation: several seconds, more under the sanitizers. The
-// z-scores of every check are printed, for the record.
+// z-scores of every check, and the full model's conditional samples with
+// their results, are printed, for the record.
 
 #include <QtTest>
 
@@ -338,8 +339,8 @@ void TestBayesSimulation::fullModel_data()
     QTest::addColumn<double>("caseY");
     QTest::addColumn<double>("level");
 
-    // Age and education: an older, less schooled case, its X far below what
-    // they predict and Y close to it.
+    // Age and education: an older, less schooled case (h = 0.56), its X a
+    // little below what they predict and Y above it.
     QTest::newRow("n 12, age and education")
         << 12 << 2 << QList<double>{70, 10, 50, 40} << QList<double>{8, 3, 10, 12}
         << QList<double>{1, 0.3, -0.5, -0.4, 0.3, 1, 0.4, 0.35, -0.5, 0.4, 1, 0.6, -0.4, 0.35, 0.6, 1}
@@ -392,6 +393,11 @@ void TestBayesSimulation::fullModel()
                                         fit.residual[3], n, k, h);
     const BayesDifference exact = stats::ComputeBayesDifference(sample, level, BayesPrior::Standard);
     QCOMPARE(exact.status, BayesStatus::Computed);
+    qInfo("%s: predicted %.6g %.6g, x_z_cc %.6g, y_z_cc %.6g, partial r %.6g, N %lld, h %.6g; p %.8g, "
+          "z* interval %.6g to %.6g, percentage %.6g to %.6g",
+          QTest::currentDataTag(), predicted[0], predicted[1], sample.zX, sample.zY, sample.correlation,
+          sample.dfBase, sample.meanVariance, exact.pOneTailed, exact.zDccLower, exact.zDccUpper,
+          exact.percentLower, exact.percentUpper);
 
     // Sigma^-1 ~ Wishart(A^-1, n - k) by Bartlett: W = G G', G = L T, L L' = A^-1,
     // T lower triangular with T_ii^2 ~ chi-square(n - k - i), T_ij ~ N(0, 1).
