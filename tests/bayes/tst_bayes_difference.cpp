@@ -44,6 +44,8 @@ private slots:
     void refusals();
     void sampleRefusals_data();
     void sampleRefusals();
+    void caseAtPrediction_data();
+    void caseAtPrediction();
     void swappedTasksMirror_data();
     void swappedTasksMirror();
     void extremeInputsStayInRange_data();
@@ -272,6 +274,36 @@ void TestBayesDifference::sampleRefusals()
     QFETCH(double, h);
     QFETCH(BayesStatus, status);
     QCOMPARE(ComputeBayesDifference(BayesSample{-1.5, 0.5, 0.3, dfBase, h}, 0.95, prior).status, status);
+}
+
+// A case exactly at its predicted scores: z*'s mean given Sigma is 0 for
+// every Sigma, so z* ~ N(0, h) whatever the prior, N and r: the p is a half
+// and the interval +-1.959963985 sqrt(h), in closed form.
+void TestBayesDifference::caseAtPrediction_data()
+{
+    QTest::addColumn<BayesPrior>("prior");
+    QTest::addColumn<long long>("dfBase");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("h");
+
+    QTest::newRow("N 3, standard, h 1/3") << BayesPrior::Standard << 3LL << 0.99 << 1.0 / 3;
+    QTest::newRow("N 4, calibrated, h 2") << BayesPrior::Calibrated << 4LL << -0.95 << 2.0;
+    QTest::newRow("N 20, calibrated, h 0.1") << BayesPrior::Calibrated << 20LL << 0.0 << 0.1;
+    QTest::newRow("N 1e6, standard, h 1e-6") << BayesPrior::Standard << 1000000LL << 0.5 << 1e-6;
+}
+
+void TestBayesDifference::caseAtPrediction()
+{
+    QFETCH(BayesPrior, prior);
+    QFETCH(long long, dfBase);
+    QFETCH(double, r);
+    QFETCH(double, h);
+    const BayesDifference b = ComputeBayesDifference(BayesSample{0, 0, r, dfBase, h}, 0.95, prior);
+    QCOMPARE(b.status, BayesStatus::Computed);
+    const double bound = 1.959963984540054 * std::sqrt(h);
+    QVERIFY2(std::fabs(b.pOneTailed - 0.5) <= 1e-6, qPrintable(QString::number(b.pOneTailed, 'g', 12)));
+    QVERIFY2(std::fabs(b.zDccLower + bound) <= 1e-4, qPrintable(QString::number(b.zDccLower, 'g', 12)));
+    QVERIFY2(std::fabs(b.zDccUpper - bound) <= 1e-4, qPrintable(QString::number(b.zDccUpper, 'g', 12)));
 }
 
 // Swapping the tasks turns the difference's sign: the p and the percentage
