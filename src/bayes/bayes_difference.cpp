@@ -88,8 +88,10 @@
 // tests/bayes: the grid twice as fine agrees on the 800 edge inputs to
 // 1.1e-10 in the p and 5.4e-6 in z (tst_bayes_edges), seeded simulations of
 // the conditional posterior and of the full model over covariates and tasks
-// agree within four standard errors (tst_bayes_simulation), and the published
-// worked example is reproduced (tst_bayes_difference).
+// agree within four standard errors (tst_bayes_simulation), Boost's nested
+// adaptive rule over Sigma's own three variables gives the same p to 5e-11
+// (tst_bayes_quadrature), and the published worked example is reproduced
+// (tst_bayes_difference).
 
 namespace stats {
 namespace {

@@ -3,7 +3,8 @@
 // figures through the conditional sample), the rule against the same rule on
 // a grid twice as fine (with and without covariates), the refusals, the
 // direction of the difference, and extreme inputs. The seeded simulations are
-// tst_bayes_simulation.cpp, the 800 edge inputs tst_bayes_edges.cpp.
+// tst_bayes_simulation.cpp, the 800 edge inputs tst_bayes_edges.cpp, the
+// independent nested quadrature tst_bayes_quadrature.cpp.
 
 #include <QtTest>
 
