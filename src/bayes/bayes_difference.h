@@ -92,6 +92,15 @@ BayesSample BayesSampleFromResiduals(double caseX, double caseY, double predicte
                                      double sscpXX, double sscpXY, double sscpYY, long long controls,
                                      int covariates, double meanVariance);
 
+// For the covariate summary, with the deficit tests' x_z_cc and y_z_cc, the
+// partial r, n, k and h at hand:
+//     const stats::BayesSample sample{xZcc, yZcc, partialR, n - k, h};
+//     const stats::BayesDifference b = stats::ComputeBayesDifference(sample, level, prior);
+// or, from the raw figures, BayesSampleFromResiduals(x*, y*, yhat_X, yhat_Y,
+// a_XX.C, a_XY.C, a_YY.C, n, k, h). b.status says Computed, TooFewControls
+// (calibrated prior, n - k < 4), BeyondRange or Invalid (n - k < 3 among
+// others); the seven columns come from b as without covariates.
+//
 // The test on the conditional sample: Sigma_T.C's posterior is the prior's
 // inverse Wishart with A_TT.C and N, mu_T | c* ~ N(yhat, h Sigma_T.C), and
 // z* = ((x* - mu_X) / sigma_X.C - (y* - mu_Y) / sigma_Y.C) / sqrt(2 - 2 rho);
