@@ -228,3 +228,12 @@ file(WRITE ${_nalf_gen}/cpack_options.cmake
 set(CPACK_PROJECT_CONFIG_FILE ${_nalf_gen}/cpack_options.cmake)
 
 include(CPack)
+
+# The packages' checks (tests/package), ctest entries of the build that makes
+# them: the release preset turns them on (ctest --preset package). That build
+# has no other tests (BUILD_TESTING off), so testing is enabled here.
+option(NALF_PACKAGE_CHECKS "Register the checks of the packages in dist/ as ctest entries" OFF)
+if(NALF_PACKAGE_CHECKS AND NOT CMAKE_CROSSCOMPILING)
+  enable_testing()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${PROJECT_BINARY_DIR}/tests/package)
+endif()
