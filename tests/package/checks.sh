@@ -39,7 +39,7 @@
 set -euo pipefail
 cd "$NALF_SOURCE_DIR"
 debs=(dist/nalf-it_*.deb)
-tgzs=(dist/NALF_it-*.tar.gz)
+tgzs=(dist/NALF_it-*-linux-*.tar.gz)
 deb=${debs[0]}
 tgz=${tgzs[0]}
 app_id=io.github.nalf_it.NALF_it
