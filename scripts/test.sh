@@ -24,7 +24,8 @@ stage() {
   local name=$1 from=$SECONDS
   shift
   "$@"
-  echo "test: $name took $(((SECONDS - from + 30) / 60)) min (since the start: $(((SECONDS - started + 30) / 60)) min)"
+  local took=$((SECONDS - from))
+  echo "test: $name took $((took / 60)) min $((took % 60)) s (since the start: $(((SECONDS - started + 30) / 60)) min)"
 }
 if [ "${NALF_SKIP_WINDOWS_QT:-0}" != 1 ] && ! bash scripts/qt-mingw.sh --cached >/dev/null; then
   echo "test: Qt for MinGW is not built on this machine yet: the Windows stage builds it first, once" \
