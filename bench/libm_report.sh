@@ -8,14 +8,21 @@
 #
 # COUNT pairs of degrees of freedom and t (200000); the builds default to
 # build/ and build-windows/ (the presets default and windows-batch), whose
-# target nalf_libm_report must be built.
+# targets nalf_libm_report and nalf_it-batch must be built. Last, the rows of
+# `nalf_it-batch --estimates` that differ between the two builds on COUNT / 10
+# generated cases (tests/support/generate_cases.awk): the estimates come from
+# Boost's distributions, evaluated with those functions, and are written
+# rounded to 13 significant digits (src/estimates), so only a value whose two
+# results fall either side of a rounding boundary shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 count=${1:-200000}
 linux=${2:-build}/bench/nalf_libm_report
 windows=${3:-build-windows}/bench/nalf_libm_report.exe
-for f in "$linux" "$windows"; do
-  [ -x "$f" ] || [ -f "$f" ] || { echo "no $f: build the target nalf_libm_report first" >&2; exit 2; }
+linux_batch=${2:-build}/src/nalf_it-batch
+windows_batch=${3:-build-windows}/src/nalf_it-batch.exe
+for f in "$linux" "$windows" "$linux_batch" "$windows_batch"; do
+  [ -x "$f" ] || [ -f "$f" ] || { echo "no $f: build the targets nalf_libm_report and nalf_it-batch first" >&2; exit 2; }
 done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -38,3 +45,13 @@ paste -d ' ' "$tmp/libm.linux" "$tmp/libm.windows" | LC_ALL=C awk '
       print "note: where a sinl or cosl difference survives rounding to double, the t cdf and so the\n" \
             "  p values of the Windows build differ from the Linux build'"'"'s in their last digits"
   }'
+
+cases=$((count / 10))
+LC_ALL=C awk -v cases="$cases" -f tests/support/generate_cases.awk >"$tmp/cases.csv"
+# Exit status 1: some generated case is refused, in both builds alike.
+"$linux_batch" --estimates "$tmp/cases.csv" >"$tmp/estimates.linux" || true
+WINEDEBUG=-all wine "$windows_batch" --estimates "$tmp/cases.csv" >"$tmp/estimates.windows" || true
+paste -d '\n' "$tmp/estimates.linux" "$tmp/estimates.windows" | LC_ALL=C awk -v cases="$cases" '
+  NR % 2 { linux = $0; next }
+  $0 != linux { if (++rows <= 2) example = example "\n    Linux   " linux "\n    Windows " $0 }
+  END { printf "estimates: %d generated cases, %d rows of --estimates differ%s\n", cases, rows, example }'

@@ -218,13 +218,23 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, qt6-translations-l10n")
 # The Debian package installs under the prefix the build was configured for
 # (/usr in the release preset): NALF_it in that prefix's bin folder knows
 # itself installed and keeps its data file in the user's folder.
-# The installer is named NALF_it-<version>-setup.exe.
+# The installer is named NALF_it-<version>-setup.exe, with the version cpack
+# packages (cpack -D CPACK_PACKAGE_VERSION=... for the upgrade checks).
 file(WRITE ${_nalf_gen}/cpack_options.cmake
   "if(CPACK_GENERATOR STREQUAL \"DEB\")\n"
   "  set(CPACK_PACKAGING_INSTALL_PREFIX \"${CMAKE_INSTALL_PREFIX}\")\n"
   "elseif(CPACK_GENERATOR STREQUAL \"NSIS\")\n"
-  "  set(CPACK_PACKAGE_FILE_NAME \"${PROJECT_NAME}-${PROJECT_VERSION}-setup\")\n"
+  "  set(CPACK_PACKAGE_FILE_NAME \"${PROJECT_NAME}-\${CPACK_PACKAGE_VERSION}-setup\")\n"
   "endif()\n")
 set(CPACK_PROJECT_CONFIG_FILE ${_nalf_gen}/cpack_options.cmake)
 
 include(CPack)
+
+# The packages' checks (tests/package), ctest entries of the build that makes
+# them: the release preset turns them on (ctest --preset package). That build
+# has no other tests (BUILD_TESTING off), so testing is enabled here.
+option(NALF_PACKAGE_CHECKS "Register the checks of the packages in dist/ as ctest entries" OFF)
+if(NALF_PACKAGE_CHECKS AND NOT CMAKE_CROSSCOMPILING)
+  enable_testing()
+  add_subdirectory(${PROJECT_SOURCE_DIR}/tests/package ${PROJECT_BINARY_DIR}/tests/package)
+endif()

@@ -1,6 +1,7 @@
 #include "estimates/estimates.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -154,6 +155,30 @@ double Limit(const G& g, double c, double step) noexcept
     }
 }
 
+// The figures that come out of Boost's distributions are rounded to 13
+// significant digits, within their accuracy (1e-12 relative). Boost
+// evaluates them with the long double maths functions, whose last bits
+// differ between glibc and MinGW-w64 (bench/libm_report.sh): unrounded, about
+// one figure in a thousand differed between the Linux and the Windows build
+// from its 14th digit on, and the batch command writes every bit. Rounded,
+// both builds return the same double, so the same text, unless the two
+// unrounded values straddle a rounding boundary (one figure in 360,000 of
+// 20,000 generated cases). Decimal rounding by to_chars and from_chars,
+// both exact on every platform.
+constexpr int SignificantDigits = 13;
+
+double RoundToSignificant(double value) noexcept
+{
+    if (!std::isfinite(value) || value == 0)
+        return value;
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
+                                       SignificantDigits - 1);
+    double rounded = value;  // kept as it is if the text does not read back (it always does)
+    std::from_chars(buffer, written.ptr, rounded);
+    return rounded;
+}
+
 } // namespace
 
 NoncentralityInterval EstimateNoncentrality(double c, double df, double level) noexcept
@@ -198,22 +223,24 @@ TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept
     try {
         out.t = z / std::sqrt((n + 1) / n);
         const StudentsT central(df);
-        out.pOneTailed = boost::math::cdf(central, -std::fabs(out.t));
+        out.pOneTailed = RoundToSignificant(boost::math::cdf(central, -std::fabs(out.t)));
         out.pTwoTailed = 2 * out.pOneTailed;
-        out.percentBelow = 100 * boost::math::cdf(central, out.t);
+        out.percentBelow = RoundToSignificant(100 * boost::math::cdf(central, out.t));
     } catch (...) {
     }
 
     const double rootN = std::sqrt(n);
     const NoncentralityInterval delta = EstimateNoncentrality(z * rootN, df, level);
-    out.zCcLower = delta.lower / rootN;
-    out.zCcUpper = delta.upper / rootN;
+    const double zLower = delta.lower / rootN;
+    const double zUpper = delta.upper / rootN;
+    out.zCcLower = RoundToSignificant(zLower);
+    out.zCcUpper = RoundToSignificant(zUpper);
     try {
         const Normal standard;
-        if (!std::isnan(out.zCcLower))
-            out.percentBelowLower = 100 * boost::math::cdf(standard, out.zCcLower);
-        if (!std::isnan(out.zCcUpper))
-            out.percentBelowUpper = 100 * boost::math::cdf(standard, out.zCcUpper);
+        if (!std::isnan(zLower))
+            out.percentBelowLower = RoundToSignificant(100 * boost::math::cdf(standard, zLower));
+        if (!std::isnan(zUpper))
+            out.percentBelowUpper = RoundToSignificant(100 * boost::math::cdf(standard, zUpper));
     } catch (...) {
     }
     return out;

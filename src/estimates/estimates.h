@@ -7,9 +7,11 @@
 // between the two tasks.
 //
 // Ordinary double precision (Boost.Math), within about 1e-12 relative of the
-// exact values (tests/stats/tst_estimates.cpp checks them against an
+// exact values (tests/estimates/tst_estimates.cpp checks them against an
 // independent computation): none of the discrepancy test's bit-for-bit rules
-// apply here. A figure that cannot be computed is a quiet NaN; no function
+// apply here. The figures computed from the distributions (the limits, the p
+// values and the percentages) are rounded to 13 significant digits, so that
+// the Linux and the Windows builds return the same doubles (estimates.cpp). A figure that cannot be computed is a quiet NaN; no function
 // here throws.
 
 namespace stats {

@@ -14,18 +14,25 @@
 #                               version, then this one: one entry, this
 #                               version, the figures kept; the older one
 #                               refused afterwards
-#   installers.sh setup MODE    the setup with /S /MODE (AllUsers: Program
-#                               Files, HKLM, the all users' Start menu;
-#                               CurrentUser: %LOCALAPPDATA%\Programs, HKCU and
-#                               nothing under HKLM, the user's Start menu),
-#                               the program driven, then removed by the
-#                               command its uninstall entry gives
+#   installers.sh setup MODE    the setup for MODE (AllUsers: /S alone,
+#                               Program Files, HKLM, the all users' Start
+#                               menu, the program driven under both
+#                               separators, removed by Uninstall.exe /S;
+#                               CurrentUser: /S /CurrentUser,
+#                               %LOCALAPPDATA%\Programs, HKCU and nothing
+#                               under HKLM, the user's Start menu, removed by
+#                               the command its uninstall entry gives): the
+#                               zip's files and the mark, one uninstall entry
+#                               with the program's icon, the figures in
+#                               %LOCALAPPDATA%\NALF_it and none beside the
+#                               program, the user's data file kept
 #   installers.sh setup-upgrade the setup over a lower version in each mode:
 #                               one entry, this version, the figures kept
 #   installers.sh setup-pages   the setup's pages in Italian on an Italian
 #                               system, in English otherwise; on its first
 #                               page the current user chosen by keyboard
-#                               installs into the user's folder
+#                               installs into the user's folder (each page
+#                               awaited through NALF_PAGE_PROBE, page_probe)
 # Besides program.sh's variables, the tests set NALF_OLD_PACKAGES (the same
 # binaries packaged as version NALF_OLD_VERSION). The exit status is the
 # verdict.
@@ -193,12 +200,17 @@ case $1 in
 
   setup)
     mode=$2
+    # For all users with /S alone, the silent default (setup-upgrade gives
+    # /S /AllUsers), driven under both separators and removed by the
+    # uninstaller in the program folder; for the current user with its switch,
+    # removed by the command of its uninstall entry.
     case $mode in
-      AllUsers) hive=HKLM folder=$all_users_folder menu_in='*/ProgramData/*' sep=point ;;
-      CurrentUser) hive=HKCU folder=$current_user_folder menu_in='*/users/*/AppData/Roaming/*' sep=comma ;;
+      AllUsers) hive=HKLM folder=$all_users_folder menu_in='*/ProgramData/*' seps='point comma' switches=(/S) ;;
+      CurrentUser) hive=HKCU folder=$current_user_folder menu_in='*/users/*/AppData/Roaming/*' seps=comma
+        switches=(/S /CurrentUser) ;;
       *) fail "no mode $mode" ;;
     esac
-    run_setup "$setup" /S "/$mode"
+    run_setup "$setup" "${switches[@]}"
     [ -f "$folder/Uninstall.exe" ] || fail "no uninstaller in $folder"
     same_files "$folder"
     one_entry "$hive" "$NALF_VERSION"
@@ -210,8 +222,14 @@ case $1 in
     esac
     # shellcheck disable=SC2053 # a pattern
     [[ $(start_menu_entry) == $menu_in ]] || fail "the Start-menu entry is not where $mode's is: $(start_menu_entry)"
-    installed_road "setup-$mode" "$sep" "$exe"
-    uninstall_by_entry "$hive"
+    for sep in $seps; do
+      installed_road "setup-$mode-$sep" "$sep" "$exe"
+    done
+    if [ "$mode" = AllUsers ]; then
+      run_setup "$folder/Uninstall.exe" /S
+    else
+      uninstall_by_entry "$hive"
+    fi
     gone "$folder"
     ;;
 
@@ -251,41 +269,50 @@ case $1 in
       wineserver -k 2>/dev/null || true
       wineserver -w
     }
+    # picture NAME: the screen, kept with the checked pictures.
+    picture() { [ -z "${NALF_E2E_SCREENS:-}" ] || DISPLAY=$display import -window root "$NALF_E2E_SCREENS/$1.png" 2>/dev/null || true; }
     for page in "it_IT.UTF-8|Installazione di NALF_it" "C.UTF-8|NALF_it Setup"; do
       lang=${page%%|*}
       setup_start "$lang"
       title=$(DISPLAY=$display xdotool getwindowname "$setup_window" | sed 's/ *$//')
-      [ -z "${NALF_E2E_SCREENS:-}" ] || DISPLAY=$display import -window root "$NALF_E2E_SCREENS/setup-$lang.png" 2>/dev/null ||
-        true
+      picture "setup-$lang"
       setup_stop
       [ "$title" = "${page#*|}" ] || fail "the setup in $lang is titled \"$title\""
     done
-    # On the first page (an administrator's: both modes) the current user,
-    # chosen by keyboard (Tab to the choice, Down to its second button), then
-    # Enter through the licence, folder and last pages.
-    # picture NAME: the screen, kept with the checked pictures.
-    picture() { [ -z "${NALF_E2E_SCREENS:-}" ] || DISPLAY=$display import -window root "$NALF_E2E_SCREENS/$1.png" 2>/dev/null || true; }
+    # The keys go to the setup's window, and each page is awaited by its
+    # controls (page_probe: Wine shows the X server the window, not what is
+    # on it). A key pressed before its page shows is not lost: the setup
+    # takes the keys in order, one page after another.
+    keys() { DISPLAY=$display xdotool key --clearmodifiers "$@"; }
+    # page TEXT [checked]: waits for the page that shows the button TEXT
+    # (enabled, and checked if asked).
+    page() {
+      "$wine_run" "$NALF_PAGE_PROBE" "Installazione di NALF_it" Button "$@" >"$tmp/page.log" 2>&1 && return 0
+      picture "setup-no-page"
+      setup_stop
+      fail "the setup's page with \"$1\" did not show: $(cat "$tmp/page.log")"
+    }
+    # On the first page (an administrator's: both modes, all users chosen)
+    # the current user, chosen by keyboard (Tab to the choice, Down to its
+    # second button); then Enter through the licence, folder and last pages.
     setup_start it_IT.UTF-8
+    page "Avanti >"
     DISPLAY=$display xdotool windowfocus --sync "$setup_window" 2>/dev/null || true
-    for key in Tab Tab Down; do
-      DISPLAY=$display xdotool key --clearmodifiers "$key"
-      sleep 0.5
-    done
+    keys Tab Tab Down
+    page "Installazione per il singolo utente" checked
     picture setup-current-user-chosen
-    for key in Return Return Return; do
-      DISPLAY=$display xdotool key --clearmodifiers "$key"
-      sleep 0.5
-    done
-    # The last page shows once the files are in place, and Enter there ends
-    # the setup (on the page before it, the button waits for the copying).
+    keys Return
+    page "Accetto"
+    keys Return
+    page "Installa"
+    keys Return
+    # The last page shows once the files are in place; Enter there ends the
+    # setup.
+    page "Chiudi"
+    keys Return
     for _ in $(seq 240); do
-      [ -n "$(entries HKCU)" ] && break
-      sleep 0.25
-    done
-    for _ in $(seq 60); do
       kill -0 "$setup_pid" 2>/dev/null || break
-      DISPLAY=$display xdotool key --clearmodifiers Return
-      sleep 0.5
+      sleep 0.25
     done
     ! kill -0 "$setup_pid" 2>/dev/null || { picture setup-not-ended; setup_stop; fail "the setup did not end at its last page"; }
     setup_stop

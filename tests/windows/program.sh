@@ -12,16 +12,10 @@
 #                               the road with the decimal separator SEP
 #                               ("point" or "comma"): its figures beside the
 #                               program, its reports the Linux program's
-#   program.sh setup            the installer (/S): the programs, the mark
-#                               NALF_it.installed, the licences, a Start-menu
-#                               and an uninstall entry; the road under both
-#                               separators with the figures in
-#                               %LOCALAPPDATA%\NALF_it and nothing beside the
-#                               program; the uninstaller (/S) leaving only the
-#                               user's data file
+# (The installed program: installers.sh.)
 # The tests (tests/windows/CMakeLists.txt) set NALF_WINE_DIR, NALF_DRIVE (the
-# driver), NALF_LINUX_PROGRAM, NALF_PACKAGES (the folder with the zip and
-# the installer), NALF_VERSION and NALF_REPORTS (the references' folder);
+# driver), NALF_LINUX_PROGRAM, NALF_PACKAGES (the folder with the zip),
+# NALF_VERSION and NALF_REPORTS (the references' folder);
 # NALF_E2E_SCREENS, where set, receives the checked pictures of the first
 # start. The exit status is the verdict.
 set -euo pipefail
@@ -71,37 +65,8 @@ case $1 in
     [ "$(cat "$user_data" 2>/dev/null || true)" = "$before" ] || fail "the portable program wrote $user_data"
     ;;
 
-  setup)
-    program_files=$WINEPREFIX/drive_c/Program\ Files/NALF_it
-    uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\NALF_it'
-    user_data=$(local_app_data)/NALF_it/nalf_it.txt
-    "$wine_run" "$setup" /S || fail "the installer (/S) failed"
-    for f in bin/NALF_it.exe bin/NALF_it.installed bin/nalf_it-batch.exe Uninstall.exe LICENSE RELINKING.txt \
-      licenses/LGPL-3.txt; do
-      [ -f "$program_files/$f" ] || fail "not installed: $f"
-    done
-    find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it/NALF_it.lnk' | grep . >/dev/null ||
-      fail "no Start-menu entry NALF_it"
-    "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 || fail "no uninstall entry"
-    for sep in point comma; do
-      rm -f "$user_data"
-      road "installed-$sep" "$sep" "$user_data" 'C:\Program Files\NALF_it\bin\NALF_it.exe'
-      [ ! -e "$program_files/bin/nalf_it.txt" ] || fail "a data file beside the installed program"
-    done
-    # The uninstaller runs from a copy of itself and returns at once: wait
-    # for the program folder to go.
-    "$wine_run" "$program_files/Uninstall.exe" /S || fail "the uninstaller (/S) failed"
-    for _ in $(seq 300); do
-      [ -e "$program_files" ] || break
-      sleep 0.2
-    done
-    [ ! -e "$program_files" ] || fail "left after uninstalling: $(find "$program_files")"
-    ! find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it*' | grep . >/dev/null || fail "the Start-menu entry stays"
-    ! "$wine_run" reg query "$uninstall_key" >/dev/null 2>&1 || fail "the uninstall entry stays in the registry"
-    [ -f "$user_data" ] || fail "the uninstaller removed the user's data file"
-    ;;
   *)
-    echo "usage: $0 linux-reports | zip | portable SEP | setup" >&2
+    echo "usage: $0 linux-reports | zip | portable SEP" >&2
     exit 2
     ;;
 esac

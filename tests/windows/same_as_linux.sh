@@ -3,8 +3,9 @@
 # a command that runs the .exe) against the Linux one (LINUX), byte for
 # byte: standard output, standard error and exit status, as CSV from a file
 # and from standard input and as --report (also in Italian where the locale
-# exists), on every input of the folder FIXTURES, with the Bayesian test
-# and the verdict on its cases.csv, on a file named outside
+# exists) and with the estimates (rounded to 13 significant digits by
+# both builds), on every input of the folder FIXTURES, with the estimates,
+# the Bayesian test and the verdict on its cases.csv, on a file named outside
 # the ANSI code pages, and on 100,000 generated cases
 # (tests/support/generate_cases.awk) with sample sizes 2 to 999,999.
 # Each difference is printed; the exit status is 1 when there was one.
@@ -46,12 +47,14 @@ for fixture in "$fixtures"/*.csv; do
   compare "$base-stdin" C.UTF-8 "$fixture" --jobs 2
   compare "$base-report" C.UTF-8 /dev/null --jobs 2 --report "$fixture"
   [ -z "$italian" ] || compare "$base-report-it" "$italian" /dev/null --jobs 2 --report "$fixture"
+  compare "$base-estimates" C.UTF-8 /dev/null --jobs 2 --estimates --level 0.9 "$fixture"
 done
 
-# The Bayesian test under both priors and the verdict: written to ten
-# significant digits, the same on both systems.
+# The estimates, the Bayesian test under both priors and the verdict: the
+# Bayesian figures written to ten significant digits, the same on both
+# systems.
 for prior in calibrated standard; do
-  compare "bayes-$prior" C.UTF-8 /dev/null --jobs 2 --bayes --prior "$prior" --verdict \
+  compare "bayes-$prior" C.UTF-8 /dev/null --jobs 2 --estimates --bayes --prior "$prior" --verdict \
     "$fixtures/cases.csv"
 done
 
