@@ -2,7 +2,7 @@
 // the test's own process: their place among the other columns, a refused
 // case, the calibrated prior with three controls, the Italian CSV, the
 // deficit direction and the job count. The figures themselves are
-// tst_stats_bayes_difference's; here the published worked example only
+// tst_bayes_difference's; here the published worked example only
 // shows that the columns carry them.
 
 #include <QTest>
