@@ -298,7 +298,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
     }
     FUZZ_REQUIRE(accepts || !outcome.computed, input);
     if (accepts) {
-        const stats::DiscrepancyInputs& in = outcome.inputs;
+        const stats::DiscrepancyInputs& in = outcome.inputs.summary;
         const std::array<double, 8> got{in.controlMeanX, in.controlSdX, in.controlMeanY, in.controlSdY,
                                         in.correlation,  in.sampleSize, in.patientScoreX, in.patientScoreY};
         FUZZ_REQUIRE(got == expected, input);
@@ -329,7 +329,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
         FUZZ_REQUIRE(fields[8] == batch::OneLine(outcome.warning), input);
         return;
     }
-    const stats::DiscrepancyResult& r = outcome.result;
+    const stats::DiscrepancyResult& r = outcome.results.test;
     FUZZ_REQUIRE(ReadsBackAs(fields[1], r.zX) && ReadsBackAs(fields[2], r.zY) && ReadsBackAs(fields[3], r.t),
                  input);
     FUZZ_REQUIRE(fields[4] == std::to_string(r.df), input);

@@ -3,32 +3,26 @@
 #include <charconv>
 #include <cmath>
 
-#include "rules/verdict.h"
-#include "bayes/bayes_difference.h"
 #include "text/code_page.h"
 #include "text/number_format.h"
 
 namespace batch {
 
-std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std::string_view idName)
+std::string CsvHeaderLine(const CsvStyle& style, AnalysisSet analyses, std::string_view idName)
 {
-    // The plain header, its optional columns inserted before "error".
-    std::string plain(columns.estimates ? CsvHeaderWithEstimates : CsvHeader);
-    std::string extra;
-    if (columns.bayes)
-        extra += BayesColumns;
-    if (columns.verdict)
-        extra += VerdictColumn;
-    plain.insert(plain.rfind("error"), extra);
-    std::string out;
-    const std::size_t firstComma = plain.find(',');
-    out.append(plain.substr(0, firstComma));
-    if (style.id) {
+    std::string out = "line";
+    const auto add = [&](std::string_view name) {
         out += style.separator;
-        AppendCsvField(out, idName);
-    }
-    for (std::size_t i = firstComma; i < plain.size(); ++i)
-        out += plain[i] == ',' ? style.separator : plain[i];
+        AppendCsvField(out, name);
+    };
+    if (style.id)
+        add(idName);
+    for (const Analysis& analysis : Analyses())
+        if (analyses.Has(analysis.id))
+            for (const std::string_view column : analysis.columns)
+                add(column);
+    add("error");
+    out += '\n';
     return out;
 }
 
@@ -91,109 +85,65 @@ void AppendCsvField(std::string& out, std::string_view text)
     out += '"';
 }
 
-namespace {
-
-// The estimates' fields, each after a separator: a number in the same
-// shortest exact form as the test's results, or nothing.
-void AppendEstimates(std::string& out, const stats::CaseEstimates& e, const CsvStyle& style)
+void CsvFields::Number(double value)
 {
-    for (const stats::TaskEstimates* task : {&e.x, &e.y}) {
-        for (const double value : {task->zCc, task->zCcLower, task->zCcUpper, task->t, task->pOneTailed,
-                                   task->pTwoTailed, task->percentBelow, task->percentBelowLower,
-                                   task->percentBelowUpper}) {
-            out += style.separator;
-            if (std::isfinite(value))
-                AppendCsvNumber(out, value, style);
-        }
-    }
-    out += style.separator;
-    if (std::isfinite(e.zDcc))
-        AppendCsvNumber(out, e.zDcc, style);
+    out_ += style_.separator;
+    ++count_;
+    if (std::isfinite(value))
+        AppendCsvNumber(out_, value, style_);
 }
 
-// The number of estimate columns, and of the Bayesian test's.
-constexpr int EstimateFields = 19;
-constexpr int BayesFields = 7;
-
-// The Bayesian figures are accurate to 1e-8 (the p) and 1e-4 (the bounds),
-// and the maths libraries of Linux and Windows differ in the last bit of the
-// exponentials they are built from: written to ten significant digits, the
-// same case gives the same text on both (barring a tie at the tenth digit).
-constexpr int BayesDigits = 10;
-
-void AppendSignificant(std::string& out, double value, const CsvStyle& style)
+void CsvFields::Significant(double value, int digits)
 {
-    char buffer[32];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
-                                         BayesDigits);
-    (void)ec;  // 32 characters hold ten digits, a sign, a point and an exponent
-    const std::size_t start = out.size();
-    AppendNumberText(out, buffer, end, style.decimal);
-    QuoteDecimalComma(out, start, style);
-}
-
-// The Bayesian test's fields, each after a separator; all empty when it was
-// not computed.
-void AppendBayes(std::string& out, const stats::BayesDifference& b, const CsvStyle& style)
-{
-    if (b.status != stats::BayesStatus::Computed) {
-        out.append(BayesFields, style.separator);
+    out_ += style_.separator;
+    ++count_;
+    if (!std::isfinite(value))
         return;
-    }
-    for (const double value : {b.pOneTailed, b.pTwoTailed, b.percent, b.percentLower, b.percentUpper, b.zDccLower,
-                               b.zDccUpper}) {
-        out += style.separator;
-        if (std::isfinite(value))
-            AppendSignificant(out, value, style);
-    }
+    char buffer[40];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    (void)ec;  // 40 characters hold up to 17 digits, a sign, a point and an exponent
+    const std::size_t start = out_.size();
+    AppendNumberText(out_, buffer, end, style_.decimal);
+    QuoteDecimalComma(out_, start, style_);
 }
 
-} // namespace
+void CsvFields::Whole(long long value)
+{
+    out_ += style_.separator;
+    ++count_;
+    out_ += text::FormatInteger(value);
+}
 
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, const CsvColumns& columns,
+void CsvFields::Text(std::string_view text)
+{
+    out_ += style_.separator;
+    ++count_;
+    AppendCsvField(out_, text);
+}
+
+void CsvFields::Empty(std::size_t count)
+{
+    out_.append(count, style_.separator);
+    count_ += count;
+}
+
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, AnalysisSet analyses,
                   const CsvStyle& style)
 {
-    const char sep = style.separator;
     out.append(text::FormatInteger(line));
-    if (style.id) {
-        out += sep;
-        AppendCsvField(out, outcome.id);
+    CsvFields fields(out, style);
+    if (style.id)
+        fields.Text(outcome.inputs.id);
+    for (const Analysis& analysis : Analyses()) {
+        if (!analyses.Has(analysis.id))
+            continue;
+        if (outcome.computed)
+            analysis.write(fields, outcome);
+        else
+            fields.Empty(analysis.columns.size());
     }
-    if (outcome.computed) {
-        const stats::DiscrepancyResult& r = outcome.result;
-        for (const double value : {r.zX, r.zY, r.t}) {
-            out += sep;
-            AppendCsvNumber(out, value, style);
-        }
-        out += sep;
-        out.append(text::FormatInteger(r.df));
-        for (const double value : {r.pTwoTailed, r.pOneTailed, r.percentLarger}) {
-            out += sep;
-            AppendCsvNumber(out, value, style);
-        }
-        if (columns.estimates)
-            AppendEstimates(out, outcome.estimates, style);
-        if (columns.bayes)
-            AppendBayes(out, outcome.bayes, style);
-        if (columns.verdict) {
-            out += sep;
-            if (outcome.verdict)
-                AppendCsvField(out, rules::VerdictText(*outcome.verdict));
-        }
-        out += sep;
-        AppendCsvField(out, outcome.note);
-        out += '\n';
-    } else {
-        out.append(8, sep);
-        if (columns.estimates)
-            out.append(EstimateFields, sep);
-        if (columns.bayes)
-            out.append(BayesFields, sep);
-        if (columns.verdict)
-            out += sep;
-        AppendCsvField(out, OneLine(outcome.warning));
-        out += '\n';
-    }
+    fields.Text(outcome.computed ? outcome.note : OneLine(outcome.warning));
+    out += '\n';
 }
 
 void ReportStream::AppendLine(const std::string& line)

@@ -12,19 +12,6 @@ namespace batch {
 
 inline constexpr std::string_view ProgramName = "nalf_it-batch";
 
-inline constexpr std::string_view CsvHeader =
-    "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n";
-
-// With the estimates (--estimates): nine columns per task and z_dcc between
-// percent_larger and error.
-inline constexpr std::string_view CsvHeaderWithEstimates =
-    "line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,"
-    "x_z_cc,x_z_cc_lower,x_z_cc_upper,x_t,x_p_one_tailed,x_p_two_tailed,"
-    "x_percent_below,x_percent_below_lower,x_percent_below_upper,"
-    "y_z_cc,y_z_cc_lower,y_z_cc_upper,y_t,y_p_one_tailed,y_p_two_tailed,"
-    "y_percent_below,y_percent_below_lower,y_percent_below_upper,"
-    "z_dcc,error\n";
-
 // How the CSV is written: commas between the fields and the point as the
 // decimal mark (R's read.csv, Python, spreadsheets under English settings),
 // or, the Italian way, semicolons and the decimal comma (R's read.csv2,
@@ -43,25 +30,9 @@ struct CsvStyle {
 };
 inline constexpr CsvStyle ItalianCsv = {';', ',', false};
 
-// The Bayesian difference test's columns (--bayes), after the estimates'.
-inline constexpr std::string_view BayesColumns =
-    "bayes_p_one_tailed,bayes_p_two_tailed,bayes_percent,bayes_percent_lower,bayes_percent_upper,"
-    "bayes_z_dcc_lower,bayes_z_dcc_upper,";
-// The verdict's column (--verdict), last before error.
-inline constexpr std::string_view VerdictColumn = "verdict,";
-
-// Which optional columns a CSV has, all before error in this order: the
-// estimates, the Bayesian test, the verdict. From a bool: the estimates alone.
-struct CsvColumns {
-    bool estimates = false;
-    bool bayes = false;
-    bool verdict = false;
-    CsvColumns(bool withEstimates = false) : estimates(withEstimates) {}
-};
-
-// The header line (CsvHeader, with the columns asked for) in a style; idName
-// names the identifier column.
-std::string CsvHeaderLine(const CsvStyle& style, const CsvColumns& columns, std::string_view idName = "id");
+// The header line: line, the identifier (named idName) when the style has
+// one, the columns of the analyses asked for in table order, error.
+std::string CsvHeaderLine(const CsvStyle& style, AnalysisSet analyses, std::string_view idName = "id");
 
 // The shortest decimal text that reads back as the same double
 // (std::to_chars without a precision), with decimal as its mark.
@@ -75,13 +46,32 @@ void AppendCsvNumber(std::string& out, double value, const CsvStyle& style);
 // tab, a quote or a line break.
 void AppendCsvField(std::string& out, std::string_view text);
 
-// One row: the numbers of a computed case, or empty numbers and the warning
-// on one line for a refused one. Ends with LF. columns adds the optional
-// columns: an estimate or Bayesian figure that is not a finite number is an
-// empty field, and a computed case whose Bayesian test was refused (its
-// `note`) has them all empty and the note as its error.
-void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome, const CsvColumns& columns = {},
-                  const CsvStyle& style = {});
+// Appends the fields of one row, each after the style's separator.
+class CsvFields final {
+public:
+    CsvFields(std::string& out, const CsvStyle& style) : out_(out), style_(style) {}
+    // The shortest exact form (AppendCsvNumber); empty when not a finite number.
+    void Number(double value);
+    // To `digits` significant digits; empty when not a finite number.
+    void Significant(double value, int digits);
+    void Whole(long long value);
+    void Text(std::string_view text);
+    void Empty(std::size_t count = 1);
+    // The fields appended so far.
+    std::size_t Count() const { return count_; }
+
+private:
+    std::string& out_;
+    const CsvStyle& style_;
+    std::size_t count_ = 0;
+};
+
+// One row: the line, the identifier when the style has one, then for a
+// computed case each asked analysis's fields (batch/analyses.h) and the
+// case's note as its error; for a refused one empty fields and the warning,
+// on one line. Ends with LF.
+void AppendCsvRow(std::string& out, long long line, const CaseOutcome& outcome,
+                  AnalysisSet analyses = {AnalysisId::Test}, const CsvStyle& style = {});
 
 // The results text as it would be saved: each line converted to
 // Windows-1252 and ended with CR LF, appended to out. With `continues`, the

@@ -16,7 +16,17 @@
 namespace batch {
 namespace {
 
-// What a worker does with a block: the test, the estimates and the output bytes.
+// The blocks in flight per worker: the most any analysis computed asks for.
+unsigned Window(AnalysisSet computed)
+{
+    int window = 1;
+    for (const Analysis& analysis : Analyses())
+        if (computed.Has(analysis.id) && analysis.window > window)
+            window = analysis.window;
+    return static_cast<unsigned>(window);
+}
+
+// What a worker does with a block: the analyses and the output bytes.
 struct CompleteBlock {
     const OutputFormat* format;
     void operator()(CaseBlock& block) const { block.Complete(*format); }
@@ -76,17 +86,14 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       output_(output),
       messages_(messages),
       format_{options.report, rules::ProgramTitle, decimalSeparator, {},
-              options.estimates, options.level, options.bayes, options.prior,
-              options.verdict, options.alpha, options.directions},
+              options.analyses, WithNeeds(options.analyses), options.settings},
       evaluator_(decimalSeparator, options.decimal, options.idColumn),
       jobs_(options.jobs ? options.jobs : DefaultJobs()),
       // With one job this thread evaluates the cases itself. The window keeps
-      // every worker busy while the oldest block is still running. With the
-      // Bayesian test a block is one case, a few hundred bytes of output,
-      // whose time varies twentyfold from case to case (a few milliseconds
-      // to some tens): the other workers go on past a slow case at the head
-      // only with a window of a few dozen cases each.
-      workers_(jobs_ > 1 ? jobs_ : 0, (options.bayes ? 32 : 2) * jobs_ + 2, CompleteBlock{&format_}),
+      // every worker busy while the oldest block is still running; an
+      // analysis whose time varies much from case to case asks for a wider
+      // one (Analysis::window).
+      workers_(jobs_ > 1 ? jobs_ : 0, Window(format_.computed) * jobs_ + 2, CompleteBlock{&format_}),
       block_(workers_.Acquire()),
       headerDue_(!options.report)
 {
@@ -188,7 +195,7 @@ void BatchRun::ChooseStyle()
     const std::vector<std::string>& names = reader_.Header();
     const auto at = static_cast<std::size_t>(options_.idColumn - 1);
     const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
-    csvHeader_ = CsvHeaderLine(format_.csv, format_.Columns(), named ? names[at] : "id");
+    csvHeader_ = CsvHeaderLine(format_.csv, format_.written, named ? names[at] : "id");
 }
 
 bool BatchRun::RefuseSpreadsheet()

@@ -17,34 +17,6 @@ namespace {
 constexpr std::size_t MaxCases = 256;
 constexpr std::size_t MaxCost = 2048;
 
-// Work units (about a microsecond each) of a case: reading and output, plus
-// the t distribution's series, one step per two degrees of freedom at about
-// ten nanoseconds a step.
-std::size_t CaseCost(const CaseOutcome& outcome, bool accepted)
-{
-    return 1 + (accepted ? static_cast<std::size_t>(outcome.inputs.sampleSize) / 200 : 0);
-}
-
-// Work units of a case's estimates: about 200 a task for the search of the
-// two limits, plus the noncentral t's series, which grows with the
-// noncentrality |z| sqrt(n), about 2 units per unit of it (measured from n =
-// 5 to 999,999; see bench/README.md).
-std::size_t EstimatesCost(const stats::DiscrepancyInputs& in)
-{
-    const double rootN = std::sqrt(in.sampleSize);
-    double cost = 0;
-    for (const double z : {(in.patientScoreX - in.controlMeanX) / in.controlSdX,
-                           (in.patientScoreY - in.controlMeanY) / in.controlSdY}) {
-        const double noncentrality = std::fabs(z) * rootN;
-        cost += 200 + 2 * (noncentrality < 1e5 ? noncentrality : 1e5);  // also when not a number
-    }
-    return static_cast<std::size_t>(cost);
-}
-
-// Work units of a case's Bayesian test: a few milliseconds (see
-// bench/README.md), so such a case is a hand-over of its own.
-constexpr std::size_t BayesCost = 4000;
-
 // A refused case's place among the reports: the separator line, as before a
 // report, then the input line, the identifier and the warning, so that the
 // n-th block is always the n-th case.
@@ -66,11 +38,12 @@ void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFo
     Case& slot = cases_[size_++];
     slot.line = c.line;
     slot.accepted = evaluator.ReadEntries(c.fields, slot.outcome);
-    cost_ += CaseCost(slot.outcome, slot.accepted);
-    if ((format.estimates || format.verdict) && slot.accepted)
-        cost_ += EstimatesCost(slot.outcome.inputs);
-    if (format.bayes && slot.accepted)
-        cost_ += BayesCost;
+    // Reading and output: a unit; then the analyses' work.
+    ++cost_;
+    if (slot.accepted)
+        for (const Analysis& analysis : Analyses())
+            if (format.computed.Has(analysis.id))
+                cost_ += analysis.cost(slot.outcome.inputs.summary);
     inputEnd_ = c.end;
 }
 
@@ -82,32 +55,28 @@ void CaseBlock::Complete(const OutputFormat& format)
     for (std::size_t k = 0; k < size_; ++k) {
         Case& c = cases_[k];
         if (c.accepted)
-            ComputeCase(c.outcome);
-        // The verdict's deficit tests come from the estimates.
-        if (format.estimates || format.verdict)
-            ComputeEstimates(c.outcome, format.level);
-        if (format.bayes)
-            ComputeBayes(c.outcome, format.prior, format.level);
-        if (format.verdict)
-            ComputeVerdict(c.outcome, format.directions, format.alpha);
+            ComputeAnalyses(c.outcome, format.computed, format.settings);
         refused_ = refused_ || !c.outcome.computed || !c.outcome.note.empty();
         if (!format.report) {
-            AppendCsvRow(output_, c.line, c.outcome, format.Columns(), format.csv);
+            AppendCsvRow(output_, c.line, c.outcome, format.written, format.csv);
         } else if (c.outcome.computed) {
             rules::ReportContent content;
             content.title = format.reportTitle;
             content.noteCaption = rules::NoteCaption;
-            if (!c.outcome.id.empty())
-                content.noteLines.push_back(c.outcome.id);
-            for (std::size_t i = 0; i < content.entries.size(); ++i)
-                content.entries[i] = {rules::EntryCaptions[i], c.outcome.figures[i], true};
-            content.result = c.outcome.result;
+            const CaseInputs& in = c.outcome.inputs;
+            if (!in.id.empty())
+                content.noteLines.push_back(in.id);
+            for (const SummaryField& field : SummaryFields) {
+                const auto k = static_cast<std::size_t>(field.entry - 1);
+                content.entries[k] = {rules::EntryCaptions[k], in.figures.*field.text, true};
+            }
+            content.result = c.outcome.results.test;
             content.decimalSeparator = format.decimalSeparator;
             rules::AppendResultsReport(report, content);
         } else {
             const std::string warning = OneLine(c.outcome.warning);
             const std::string line = text::FormatInteger(c.line);
-            AppendRefusedCase(report, line, c.outcome.id, warning);
+            AppendRefusedCase(report, line, c.outcome.inputs.id, warning);
             messages_.append(ProgramName);
             messages_.append(": line ");
             messages_.append(line);

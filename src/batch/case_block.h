@@ -17,47 +17,32 @@
 
 namespace batch {
 
-// What the batch command writes: CSV rows in a style, or the results
-// window's reports under reportTitle with the regional decimal separator.
-// With estimates, the CSV rows also hold the estimates beside the test,
-// their intervals at `level`.
+// What the batch command writes: CSV rows in a style, with the columns of
+// the analyses `written`, or the results window's reports under reportTitle
+// with the regional decimal separator. `computed` is `written` with what
+// those analyses need (WithNeeds).
 struct OutputFormat {
     bool report = false;
     std::string reportTitle;
     char decimalSeparator = '.';
     CsvStyle csv;
-    bool estimates = false;
-    double level = 0.95;
-    // The Bayesian difference test (its intervals at `level` too) and the
-    // verdict at alpha.
-    bool bayes = false;
-    stats::BayesPrior prior = stats::BayesPrior::Calibrated;
-    bool verdict = false;
-    double alpha = 0.05;
-    rules::DeficitDirections directions;
-
-    CsvColumns Columns() const
-    {
-        CsvColumns columns(estimates);
-        columns.bayes = bayes;
-        columns.verdict = verdict;
-        return columns;
-    }
+    AnalysisSet written = {AnalysisId::Test};
+    AnalysisSet computed = {AnalysisId::Test};
+    AnalysisSettings settings;
 };
 
 class CaseBlock {
 public:
     // Appends a case, its entries read by evaluator (on the thread that reads
-    // the input). The format says what Complete will compute besides the
-    // test (the estimates, the Bayesian test), which weighs on the block's
-    // size.
+    // the input). The format says which analyses Complete will compute,
+    // whose costs weigh on the block's size.
     void Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFormat& format);
     bool Empty() const { return size_ == 0; }
     // Enough work for one hand-over.
     bool Full() const;
 
-    // Computes the cases whose entries were accepted (and their estimates,
-    // when format asks for them) and writes the block's output: one CSV row
+    // Computes the analyses of the cases whose entries were accepted, in the
+    // table's order, and writes the block's output: one CSV row
     // per case; or one block per case, each starting with the separator line
     // (see Output): the report of a computed case (its identifier, if any,
     // as the note), and for a refused case a block that names its input line

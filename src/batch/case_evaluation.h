@@ -1,37 +1,28 @@
 #pragma once
 // One batch case through the compute command's rules: the identifier column
 // set aside, the figures' decimal mark checked against the file's
-// (batch/decimal_mark.h), entries 1 to 8 read as ParseEntry reads them
-// (ReadEntryWithoutDialog) under their captions, the range checks of entries
-// 2, 4, 5 and 6,
-// and the first bad entry refuses the case with the warning the worksheet
-// would show. No six-character limit applies, so figures can be far larger or
-// smaller than the worksheet can hold; a case whose results are then not all
-// finite numbers is refused too, with a warning of its own.
+// (batch/decimal_mark.h), the eight figures read as ParseEntry reads them
+// (ReadEntryWithoutDialog) under their captions, with the range checks of
+// their entries, and the first bad figure refuses the case with the warning
+// the worksheet would show. No six-character limit applies, so figures can
+// be far larger or smaller than the worksheet can hold; a case whose test
+// results are then not all finite numbers is refused too, with a warning of
+// its own. The analyses (batch/analyses.h) then run on the accepted case.
 
-#include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "batch/analyses.h"
+#include "batch/case_inputs.h"
 #include "batch/decimal_mark.h"
-#include "rules/verdict.h"
-#include "bayes/bayes_difference.h"
-#include "stats/discrepancy.h"
-#include "estimates/estimates.h"
 
 namespace batch {
 
 struct CaseOutcome {
-    std::array<std::string, 8> figures;  // the entry texts as written
-    std::string id;                      // the identifier column's text
-    bool computed = false;
-    stats::DiscrepancyInputs inputs;
-    stats::DiscrepancyResult result;  // when computed
-    stats::CaseEstimates estimates;   // when computed and ComputeEstimates ran
-    stats::BayesDifference bayes;         // when computed and ComputeBayes ran
-    std::optional<rules::Verdict> verdict;  // when computed and ComputeVerdict ran
-    std::string warning;       // when refused; line breaks are single CRs
+    CaseInputs inputs;
+    bool computed = false;  // the test's results are numbers
+    CaseResults results;    // those of the analyses that ran
+    std::string warning;    // when refused; line breaks are single CRs
     // When computed but a part asked for was refused (the Bayesian test's
     // calibrated prior with three controls): why, on one line. The case then
     // counts as refused for the exit status.
@@ -51,11 +42,11 @@ public:
         : separator_(decimalSeparator), mark_(decimalMark), idColumn_(idColumn) {}
 
     // The entry rules alone on a line's fields: true when every entry was
-    // accepted (outcome.inputs is set, and ComputeCase finishes the case);
-    // false when the case is refused (outcome.warning is set). Fewer than
-    // eight figures leave the rest empty (refused as empty entries); more
-    // columns are refused unless the extra ones are empty, as a spreadsheet
-    // pads its rows.
+    // accepted (outcome.inputs.summary is set, and the test finishes the
+    // case); false when the case is refused (outcome.warning is set). Fewer
+    // than eight figures leave the rest empty (refused as empty entries);
+    // more columns are refused unless the extra ones are empty, as a
+    // spreadsheet pads its rows.
     bool ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome);
 
     // The input's decimal mark so far ('\0': undecided).
@@ -70,29 +61,10 @@ private:
     std::string refusal_;
 };
 
-// Runs the test on entries the rules accepted (outcome.inputs set, no
-// warning). Sets the result and `computed`, or, when a result is infinite or
-// not a number, refuses the case with a warning naming that result.
+// The worksheet's test on entries the rules accepted (no warning). Sets the
+// result and `computed`, or, when a result is infinite or not a number,
+// refuses the case with a warning naming that result.
 void ComputeCase(CaseOutcome& outcome);
-
-// The estimates beside the test (stats/estimates.h) of a computed case, from
-// the z scores the test computed, with intervals at the confidence level
-// given. An estimate that cannot be computed is NaN, written as an empty
-// field (an interval limit whose noncentrality, near |z| sqrt(n), passes
-// about 65,000, where Boost's series index overflows an int): the case
-// itself stays computed, as the test accepted it.
-void ComputeEstimates(CaseOutcome& outcome, double level);
-
-// The Bayesian difference test of a computed case, from the z scores the
-// test computed, with credible intervals at `level`. When the prior cannot
-// be used with this sample (the calibrated prior with three controls) the
-// case keeps its other results and gets a note saying why.
-void ComputeBayes(CaseOutcome& outcome, stats::BayesPrior prior, double level);
-
-// The verdict of a computed case whose estimates were computed: the deficit
-// tests from the estimates, the difference test's two-tailed p, at alpha.
-// None when a p it needs could not be computed.
-void ComputeVerdict(CaseOutcome& outcome, const rules::DeficitDirections& directions, double alpha);
 
 // text with each line break (CR, LF or CR LF) turned into one space.
 std::string OneLine(const std::string& text);

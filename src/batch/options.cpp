@@ -1,14 +1,17 @@
 #include "batch/options.h"
 
+#include <algorithm>
 #include <charconv>
 
+#include "batch/analyses.h"
+#include "batch/batch_output.h"
 #include "batch/command_io.h"
 #include "text/number_format.h"
 
 namespace batch {
 namespace {
 
-constexpr std::string_view Usage =
+constexpr std::string_view UsageStart =
     "Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
     "                     [--output-decimal M] [FILE]\n"
     "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
@@ -38,7 +41,7 @@ constexpr std::string_view Usage =
     "\"1.250\" in a comma file is refused, not read as 1.25.\n"
     "\n"
     "Output: CSV with the header\n"
-    "  line,z_x,z_y,t,df,p_two_tailed,p_one_tailed,percent_larger,error\n"
+    "  @HEADER@\n"
     "where line is the input line, numbers are in their shortest exact form and a\n"
     "refused case has no numbers but the worksheet's warning, or a warning that a\n"
     "result would not be a finite number (figures too large, SDs too small). When\n"
@@ -66,19 +69,15 @@ constexpr std::string_view Usage =
     "               column C (1 to 9) holds the case's identifier, the eight\n"
     "               figures are the other columns in order; the CSV copies it\n"
     "               after line, named by the header's field (or id); --report\n"
-    "               shows it as the note\n"
-    "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
-    "               task alone lies from the controls, with interval estimates\n"
-    "               (below); not with --report\n"
-    "  --bayes      add the Bayesian difference test's columns (below) after the\n"
-    "               estimates'; not with --report\n"
+    "               shows it as the note\n";
+
+// The options that set the analyses, then the general ones.
+constexpr std::string_view UsageSettings =
     "  --prior P    its prior: calibrated (the default; at least 4 controls) or\n"
     "               standard; only with --bayes\n"
     "  --level L    the level of those intervals, a number with a point strictly\n"
     "               between 0 and 1 (default 0.95); only with --estimates or\n"
     "               --bayes\n"
-    "  --verdict    add a column verdict naming what the deficit tests and the\n"
-    "               difference test together support (below); not with --report\n"
     "  --alpha A    the verdict's significance level, a number with a point\n"
     "               strictly between 0 and 1 (default 0.05); only with --verdict\n"
     "  --higher-worse T\n"
@@ -89,82 +88,18 @@ constexpr std::string_view Usage =
     "               the output is the same for every N\n"
     "  --help       show this text\n"
     "An option's value may also follow an equals sign: --decimal=,\n"
-    "\n"
+    "\n";
+
+constexpr std::string_view UsageCalc =
     "From Calc under Italian settings: save the sheet as \"Testo CSV\" (any field\n"
     "separator, UTF-8 or Windows-1252; a column shown with thousands separators\n"
     "is saved with them unless \"Save cell content as shown\" is unticked), run\n"
     "  nalf_it-batch casi.csv > risultati.csv\n"
     "and open risultati.csv in Calc: its Text Import dialog as it comes reads\n"
     "every figure as a number.\n"
-"\n"
-    "The estimates' columns for task X (the y_ ones: the same for task Y), with n\n"
-    "the sample size, r the correlation and intervals at the level L:\n"
-    "  x_z_cc                 effect size: (score - control mean) / control SD\n"
-    "  x_z_cc_lower           lower limit of the interval estimate of x_z_cc\n"
-    "  x_z_cc_upper           upper limit of the interval estimate of x_z_cc\n"
-    "  x_t                    modified t: x_z_cc / sqrt((n + 1) / n), n - 1 df\n"
-    "  x_p_one_tailed         p of x_t in the direction of the case's deviation\n"
-    "  x_p_two_tailed         two-tailed p of x_t, twice x_p_one_tailed\n"
-    "  x_percent_below        percentage of controls below the case: 100 P(T <= x_t)\n"
-    "  x_percent_below_lower  lower limit of the percentage's interval estimate\n"
-    "  x_percent_below_upper  upper limit of the percentage's interval estimate\n"
-    "  z_dcc                  effect size of X - Y: (x_z_cc - y_z_cc) / sqrt(2 - 2r)\n"
-    "The intervals come from the noncentral t distribution with n - 1 df; the\n"
-    "percentage's limits are those of z_cc through the normal distribution. The\n"
-    "estimates are written as the other numbers are, and are accurate to about\n"
-    "1e-12 relative.\n"
-    "A refused case has them all empty too. A limit that cannot be computed (its\n"
-    "noncentrality, near |z| sqrt(n), past about 65,000: |z| over 65 at n =\n"
-    "999,999) is left empty, and the case's other columns are still written.\n"
-    "\n"
-    "The Bayesian difference test's columns (--bayes), for the difference\n"
-    "z* = ((X - mu_x) / sigma_x - (Y - mu_y) / sigma_y) / sqrt(2 - 2 rho) of the\n"
-    "case's scores under the controls' population values, the p-hat of a\n"
-    "population value the share of controls with a more extreme difference\n"
-    "(Phi(z*) when the sample's z_x - z_y is negative, 1 - Phi(z*) otherwise):\n"
-    "  bayes_p_one_tailed     the posterior mean of p-hat\n"
-    "  bayes_p_two_tailed     min(1, twice that)\n"
-    "  bayes_percent          100 bayes_p_one_tailed: the percentage of controls\n"
-    "                         expected to show a more extreme difference\n"
-    "  bayes_percent_lower    its credible interval: the (1 - L)/2 and (1 + L)/2\n"
-    "  bayes_percent_upper    posterior quantiles of 100 p-hat\n"
-    "  bayes_z_dcc_lower      the same quantiles of z*: the credible interval of\n"
-    "  bayes_z_dcc_upper      the effect size z_dcc\n"
-    "Posterior: mu | Sigma ~ N(sample means, Sigma / n); for Sigma, with S the\n"
-    "sample covariance matrix times n - 1, the standard prior gives an inverse\n"
-    "Wishart(S, n), the calibrated prior an inverse Wishart((n - 2) S / (n - 1),\n"
-    "n - 2) weighted by sqrt(1 - rho^2), whose intervals have their nominal\n"
-    "coverage. Computed exactly, without simulation: mu is integrated in closed\n"
-    "form (given Sigma, z* is normal), Sigma's three parameters by trapezoid\n"
-    "rules on smooth transformed variables, and the quantiles by Halley's method\n"
-    "on the resulting distribution function; the same output on every run. The\n"
-    "p is accurate to 1e-8, the bounds to 1e-4 in their units (percentage points\n"
-    "for the percentage's), far better from ten controls up; with four to ten\n"
-    "controls and both scores several SDs out, or r near +-1 and a large\n"
-    "difference, the far bounds less so (up to a few hundredths of z at four\n"
-    "controls, r 0.95 and scores -8 and 8). The calibrated prior\n"
-    "needs at least 4 controls: with 3 the Bayesian columns stay empty, error\n"
-    "says why, and the case counts as refused. For a deficit on one task the\n"
-    "Bayesian test gives the same p as the modified t-test and the same\n"
-    "intervals as --estimates (x_p_one_tailed, x_z_cc_lower, ...), so it has no\n"
-    "columns of its own. The Bayesian figures are written to ten significant\n"
-    "digits, beyond their accuracy, so that they read the same on every system.\n"
-    "\n"
-    "The verdict (--verdict) at the level A: a deficit on a task is a deficit\n"
-    "test's one-tailed p (the modified t-test, in the deficit's direction) at\n"
-    "or below A; the difference is significant when the discrepancy test's\n"
-    "p_two_tailed is at or below A. Deficit X, deficit Y, difference:\n"
-    "  yes no  yes  dissociazione classica: deficit a X, Y nella norma\n"
-    "  no  yes yes  dissociazione classica: deficit a Y, X nella norma\n"
-    "  yes yes yes  dissociazione forte: deficit a X e Y, X peggiore\n"
-    "               (or Y peggiore: the task whose score lies farther on the\n"
-    "               deficit's side)\n"
-    "  yes yes no   deficit a X e Y, differenza non significativa\n"
-    "  yes no  no   deficit a X (differenza non significativa)\n"
-    "  no  yes no   deficit a Y (differenza non significativa)\n"
-    "  no  no  yes  nessun deficit (differenza significativa)\n"
-    "  no  no  no   nessun deficit\n"
-    "\n"
+"\n";
+
+constexpr std::string_view UsageEnd =
     "When standard error is a terminal and the input and output are not, a run\n"
     "that lasts more than two seconds shows its progress on standard error: cases\n"
     "done, of about how many (estimated from the bytes read, when FILE or the\n"
@@ -191,8 +126,7 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
 
 // A number with a point strictly between 0 and 1, read whatever the locale:
 // the value of --level and --alpha (`example` shows one in the message).
-std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value,
-                          bool& given)
+std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value)
 {
     double read = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
@@ -200,7 +134,6 @@ std::string ParseFraction(std::string_view option, std::string_view text, const 
         return "invalid " + std::string(option) + " value " + Quoted(text)
                + ": a number with a point strictly between 0 and 1, such as " + example + " (see --help)";
     value = read;
-    given = true;
     return {};
 }
 
@@ -208,12 +141,11 @@ std::string ParseFraction(std::string_view option, std::string_view text, const 
 std::string ParsePrior(std::string_view text, Options& options)
 {
     if (text == "calibrated")
-        options.prior = stats::BayesPrior::Calibrated;
+        options.settings.prior = stats::BayesPrior::Calibrated;
     else if (text == "standard")
-        options.prior = stats::BayesPrior::Standard;
+        options.settings.prior = stats::BayesPrior::Standard;
     else
         return "invalid --prior value " + Quoted(text) + ": calibrated or standard (see --help)";
-    options.priorGiven = true;
     return {};
 }
 
@@ -226,9 +158,8 @@ std::string ParseHigherWorse(std::string_view text, Options& options)
             c = static_cast<char>(c - 'a' + 'A');
     if (upper != "X" && upper != "Y" && upper != "XY" && upper != "YX")
         return "invalid --higher-worse value " + Quoted(text) + ": X, Y or XY (see --help)";
-    options.directions.xHigherIsWorse = upper.find('X') != std::string::npos;
-    options.directions.yHigherIsWorse = upper.find('Y') != std::string::npos;
-    options.directionsGiven = true;
+    options.settings.directions.xHigherIsWorse = upper.find('X') != std::string::npos;
+    options.settings.directions.yHigherIsWorse = upper.find('Y') != std::string::npos;
     return {};
 }
 
@@ -245,21 +176,22 @@ std::string ParseMark(std::string_view option, std::string_view text, char& mark
 // Usage errors that lie in how options go together.
 std::string CheckCombination(const Options& options)
 {
-    if (options.estimates && options.report)
-        return "option '--estimates' goes with the CSV, not with '--report' (see --help)";
-    if (options.bayes && options.report)
-        return "option '--bayes' goes with the CSV, not with '--report' (see --help)";
-    if (options.verdict && options.report)
-        return "option '--verdict' goes with the CSV, not with '--report' (see --help)";
-    // An option whose column is not asked for would be ignored without a word.
-    if (options.levelGiven && !options.estimates && !options.bayes)
-        return "option '--level' needs '--estimates' or '--bayes' (see --help)";
-    if (options.priorGiven && !options.bayes)
-        return "option '--prior' needs '--bayes' (see --help)";
-    if (options.alphaGiven && !options.verdict)
-        return "option '--alpha' needs '--verdict' (see --help)";
-    if (options.directionsGiven && !options.verdict)
-        return "option '--higher-worse' needs '--verdict' (see --help)";
+    for (const Analysis& analysis : Analyses())
+        if (options.report && !analysis.inReport && options.analyses.Has(analysis.id))
+            return "option '" + std::string(analysis.option) + "' goes with the CSV, not with '--report' (see --help)";
+    // An option that sets no analysis asked for would be ignored without a word.
+    for (const std::string_view given : options.given) {
+        std::string takers;
+        bool taken = false;
+        for (const Analysis& analysis : Analyses()) {
+            if (std::find(analysis.settings.begin(), analysis.settings.end(), given) == analysis.settings.end())
+                continue;
+            taken = taken || options.analyses.Has(analysis.id);
+            takers += (takers.empty() ? "'" : " or '") + std::string(analysis.option) + "'";
+        }
+        if (!takers.empty() && !taken)
+            return "option '" + std::string(given) + "' needs " + takers + " (see --help)";
+    }
     if (options.outputDecimal != '\0' && options.report)
         return "option '--output-decimal' goes with the CSV, not with '--report' (see --help)";
     return {};
@@ -275,10 +207,10 @@ const ValueOption ValueOptions[] = {
     {"--jobs",
      [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "a whole number", o.jobs); }},
     {"--level",
-     [](std::string_view v, Options& o) { return ParseFraction("--level", v, "0.95", o.level, o.levelGiven); }},
+     [](std::string_view v, Options& o) { return ParseFraction("--level", v, "0.95", o.settings.level); }},
     {"--prior", ParsePrior},
     {"--alpha",
-     [](std::string_view v, Options& o) { return ParseFraction("--alpha", v, "0.05", o.alpha, o.alphaGiven); }},
+     [](std::string_view v, Options& o) { return ParseFraction("--alpha", v, "0.05", o.settings.alpha); }},
     {"--higher-worse", ParseHigherWorse},
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
@@ -302,15 +234,49 @@ bool TakeValueOption(const std::vector<std::string_view>& args, std::size_t& i, 
                 error = "option '" + std::string(option.name) + "' needs a value (see --help)";
             else
                 error = option.parse(args[++i], options);
-            return true;
-        }
-        if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name
-            && arg[option.name.size()] == '=') {
+        } else if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name
+                   && arg[option.name.size()] == '=') {
             error = option.parse(arg.substr(option.name.size() + 1), options);
+        } else {
+            continue;
+        }
+        options.given.push_back(option.name);
+        return true;
+    }
+    return false;
+}
+
+// When arg is an analysis's option, asks for that analysis.
+bool TakeAnalysisOption(std::string_view arg, Options& options)
+{
+    for (const Analysis& analysis : Analyses()) {
+        if (!analysis.option.empty() && arg == analysis.option) {
+            options.analyses.Add(analysis.id);
             return true;
         }
     }
     return false;
+}
+
+// --help: the options of the analyses and the description of their columns
+// from the table.
+std::string BuildUsage()
+{
+    std::string usage(UsageStart);
+    const std::string marker = "@HEADER@";
+    CsvStyle plain;
+    std::string header = CsvHeaderLine(plain, {AnalysisId::Test});
+    header.pop_back();
+    usage.replace(usage.find(marker), marker.size(), header);
+    for (const Analysis& analysis : Analyses())
+        usage += analysis.optionHelp;
+    usage += UsageSettings;
+    usage += UsageCalc;
+    for (const Analysis& analysis : Analyses())
+        if (!analysis.columnsHelp.empty())
+            usage.append(analysis.columnsHelp).append("\n");
+    usage += UsageEnd;
+    return usage;
 }
 
 } // namespace
@@ -333,12 +299,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             options.help = true;
         } else if (arg == "--report") {
             options.report = true;
-        } else if (arg == "--estimates") {
-            options.estimates = true;
-        } else if (arg == "--bayes") {
-            options.bayes = true;
-        } else if (arg == "--verdict") {
-            options.verdict = true;
+        } else if (TakeAnalysisOption(arg, options)) {
         } else if (TakeValueOption(args, i, options, error)) {
             if (!error.empty())
                 return error;
@@ -349,6 +310,10 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
     return options.help ? std::string() : CheckCombination(options);
 }
 
-std::string_view UsageText() { return Usage; }
+std::string_view UsageText()
+{
+    static const std::string usage = BuildUsage();
+    return usage;
+}
 
 } // namespace batch

@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/verdict.h"
-#include "bayes/bayes_difference.h"
+#include "batch/analyses.h"
 
 namespace batch {
 
@@ -21,20 +20,12 @@ inline constexpr int MaxIdColumn = 9;
 struct Options {
     bool help = false;
     bool report = false;
-    bool estimates = false;
-    bool levelGiven = false;
-    double level = 0.95;
-    bool bayes = false;
-    bool priorGiven = false;
-    stats::BayesPrior prior = stats::BayesPrior::Calibrated;
-    bool verdict = false;
-    bool alphaGiven = false;
-    double alpha = 0.05;
-    bool directionsGiven = false;
-    rules::DeficitDirections directions;  // which tasks score higher when worse
+    AnalysisSet analyses = {AnalysisId::Test};  // asked for by their options; the test always
+    AnalysisSettings settings;
+    std::vector<std::string_view> given;  // the value options given, by name
     unsigned jobs = 0;         // 0: one per processor
     char decimal = '\0';       // the input's decimal mark; '\0': the first figure with one decides
-    char outputDecimal = '\0'; // the CSV's decimal mark; '\0': the input's convention decides
+    char outputDecimal = '\0'; // the CSV's convention; '\0': the input's convention decides
     int idColumn = 0;          // the identifier's column, from 1; 0: none
     std::string file = "-";    // '-': standard input
 };

@@ -410,7 +410,8 @@ void TestBatchRun::sameOutputForEveryJobCount()
     {
         batch::CaseEvaluator evaluator('.');
         for (const batch::InputCase& c : batch::ReadCases(input.toStdString()))
-            batch::AppendCsvRow(expected, c.line, batch::Evaluate(evaluator, c.fields), false, batch::ItalianCsv);
+            batch::AppendCsvRow(expected, c.line, batch::Evaluate(evaluator, c.fields), {batch::AnalysisId::Test},
+                                 batch::ItalianCsv);
     }
 
     for (const bool report : {false, true}) {
@@ -604,8 +605,11 @@ void TestBatchRun::estimatesSameForEveryJobCount()
         batch::CaseEvaluator evaluator('.');
         for (const batch::InputCase& c : batch::ReadCases(input.toStdString())) {
             batch::CaseOutcome outcome = batch::Evaluate(evaluator, c.fields);
-            batch::ComputeEstimates(outcome, 0.9);
-            batch::AppendCsvRow(expected, c.line, outcome, true, batch::ItalianCsv);
+            batch::AnalysisSettings settings;
+            settings.level = 0.9;
+            batch::AnalysisOf(batch::AnalysisId::Estimates).compute(outcome, settings);
+            batch::AppendCsvRow(expected, c.line, outcome, {batch::AnalysisId::Test, batch::AnalysisId::Estimates},
+                                batch::ItalianCsv);
         }
     }
     for (const char* jobs : {"1", "2", "3"}) {

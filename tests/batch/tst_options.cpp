@@ -16,7 +16,8 @@ QByteArray Describe(const batch::Options& o)
 {
     const auto mark = [](char c) { return c ? QByteArray(1, c) : QByteArray("auto"); };
     return "help=" + QByteArray::number(o.help) + " report=" + QByteArray::number(o.report)
-           + " estimates=" + QByteArray::number(o.estimates) + " level=" + QByteArray::number(o.level)
+           + " estimates=" + QByteArray::number(o.analyses.Has(batch::AnalysisId::Estimates))
+           + " level=" + QByteArray::number(o.settings.level)
            + " jobs=" + QByteArray::number(o.jobs) + " decimal=" + mark(o.decimal)
            + " output-decimal=" + mark(o.outputDecimal) + " id-column=" + QByteArray::number(o.idColumn)
            + " file=" + QByteArray::fromStdString(o.file);
@@ -25,11 +26,12 @@ QByteArray Describe(const batch::Options& o)
 // The Bayesian test's and the verdict's options as one line.
 QByteArray DescribeBayesAndVerdict(const batch::Options& o)
 {
-    return QByteArray("bayes=") + (o.bayes ? "1" : "0") + " prior="
-           + (o.prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard") + " level="
-           + QByteArray::number(o.level) + " verdict=" + (o.verdict ? "1" : "0") + " alpha="
-           + QByteArray::number(o.alpha) + " higher-worse=" + (o.directions.xHigherIsWorse ? "X" : "")
-           + (o.directions.yHigherIsWorse ? "Y" : "");
+    const batch::AnalysisSettings& s = o.settings;
+    return QByteArray("bayes=") + (o.analyses.Has(batch::AnalysisId::Bayes) ? "1" : "0") + " prior="
+           + (s.prior == stats::BayesPrior::Calibrated ? "calibrated" : "standard") + " level="
+           + QByteArray::number(s.level) + " verdict=" + (o.analyses.Has(batch::AnalysisId::Verdict) ? "1" : "0")
+           + " alpha=" + QByteArray::number(s.alpha) + " higher-worse=" + (s.directions.xHigherIsWorse ? "X" : "")
+           + (s.directions.yHigherIsWorse ? "Y" : "");
 }
 
 // The parse of args: the options it set (as describe shows them), or its
