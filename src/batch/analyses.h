@@ -18,6 +18,7 @@
 
 #include "bayes/bayes_difference.h"
 #include "estimates/estimates.h"
+#include "normative/covariate_test.h"
 #include "rules/verdict.h"
 #include "stats/discrepancy.h"
 
@@ -25,10 +26,26 @@ namespace batch {
 
 struct CaseOutcome;
 class CsvFields;
+struct ControlSetup;
 
-// In table order: an analysis comes after those it needs.
-enum class AnalysisId { Test, Estimates, Bayes, Verdict };
-inline constexpr std::size_t AnalysisCount = 4;
+// In table order: an analysis comes after those it needs. Those after the
+// verdict are a control sample's with covariates or one task
+// (batch/control_analyses.h); the predicted scores come first, as their
+// columns do.
+enum class AnalysisId {
+    PredictedX,
+    PredictedY,
+    Test,
+    Estimates,
+    Bayes,
+    Verdict,
+    CovariateX,
+    CovariateY,
+    CovariateZdcc,
+    CovariateBayes,
+    CovariateVerdict,
+};
+inline constexpr std::size_t AnalysisCount = 11;
 
 // The results of a case's analyses: each member is set when its analysis ran
 // on a computed case.
@@ -37,6 +54,7 @@ struct CaseResults {
     stats::CaseEstimates estimates;         // each task's estimates, the difference's effect size
     stats::BayesDifference bayes;           // the Bayesian difference test
     std::optional<rules::Verdict> verdict;  // none when a p it needs is not a number
+    normative::CovariateCase covariate;     // the predicted scores; the tests with covariates
 };
 
 // What the analyses' options set: the intervals' level, the Bayesian prior,
@@ -46,6 +64,7 @@ struct AnalysisSettings {
     stats::BayesPrior prior = stats::BayesPrior::Calibrated;
     double alpha = 0.05;
     rules::DeficitDirections directions;  // which tasks score higher when worse
+    const ControlSetup* controls = nullptr;  // the control sample of --controls
 };
 
 // A set of analyses. No conversion from a bool or a number: name them.

@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "batch/batch_output.h"
 #include "batch/case_block.h"
 #include "batch/case_evaluation.h"
 #include "batch/case_reader.h"
+#include "batch/control_sample_input.h"
 #include "batch/ordered_workers.h"
 #include "rules/program_strings.h"
 
@@ -37,8 +39,8 @@ struct CompleteBlock {
 // completed by the workers and written back in input order.
 class BatchRun {
 public:
-    BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-             MessageSink& messages, char decimalSeparator);
+    BatchRun(const Options& options, const ControlSetup* controls, ByteSource& input, std::string_view inputName,
+             ByteSink& output, MessageSink& messages, char decimalSeparator);
     int Execute();
 
 private:
@@ -48,10 +50,14 @@ private:
     void WriteBlock(const CaseBlock& block);
     void ChooseStyle();
     bool RefuseSpreadsheet();
+    bool MapPatientColumns();
     void WriteOutput(std::string_view bytes);
     void Complain(const std::string& message) { batch::Complain(messages_, ProgramName, message); }
 
     const Options& options_;
+    const ControlSetup* controls_;  // with --controls
+    normative::PatientColumns columns_;
+    bool columnsMapped_ = false;
     ByteSource& input_;
     const std::string inputName_;
     ByteSink& output_;
@@ -78,9 +84,10 @@ private:
     long long casesWritten_ = 0;
 };
 
-BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-                   MessageSink& messages, char decimalSeparator)
+BatchRun::BatchRun(const Options& options, const ControlSetup* controls, ByteSource& input,
+                   std::string_view inputName, ByteSink& output, MessageSink& messages, char decimalSeparator)
     : options_(options),
+      controls_(controls),
       input_(input),
       inputName_(inputName),
       output_(output),
@@ -97,6 +104,7 @@ BatchRun::BatchRun(const Options& options, ByteSource& input, std::string_view i
       block_(workers_.Acquire()),
       headerDue_(!options.report)
 {
+    format_.settings.controls = controls;
 }
 
 int BatchRun::Execute()
@@ -104,7 +112,8 @@ int BatchRun::Execute()
     ReadInput();
     if (!readFailed_ && !writeFailed_) {
         reader_.Finish([this](const InputCase& c) { TakeCase(c); });
-        RefuseSpreadsheet();
+        if (!RefuseSpreadsheet() && !readFailed_)
+            MapPatientColumns();
     }
     // After a read error the cases before it are still written.
     if (!writeFailed_) {
@@ -138,7 +147,7 @@ void BatchRun::ReadInput()
         if (n == 0)
             return;
         reader_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
-        if (RefuseSpreadsheet())
+        if (RefuseSpreadsheet() || readFailed_)
             return;
         // What has arrived goes to work now, however slowly the input comes.
         SubmitBlock();
@@ -147,6 +156,8 @@ void BatchRun::ReadInput()
 
 void BatchRun::TakeCase(const InputCase& c)
 {
+    if (readFailed_ || !MapPatientColumns())
+        return;
     block_->Add(c, evaluator_, format_);
     ChooseStyle();
     if (block_->Full())
@@ -191,10 +202,10 @@ void BatchRun::ChooseStyle()
     if (mark == '\0')
         mark = reader_.Separator() == ';' || evaluator_.DecimalMarkSeen() == ',' ? ',' : '.';
     format_.csv = mark == ',' ? ItalianCsv : CsvStyle{};
-    format_.csv.id = options_.idColumn > 0;
+    format_.csv.id = controls_ ? columns_.id != normative::PatientColumns::NoColumn : options_.idColumn > 0;
     const std::vector<std::string>& names = reader_.Header();
-    const auto at = static_cast<std::size_t>(options_.idColumn - 1);
-    const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
+    const auto at = controls_ ? columns_.id : static_cast<std::size_t>(options_.idColumn - 1);
+    const bool named = format_.csv.id && at < names.size() && !names[at].empty();
     csvHeader_ = CsvHeaderLine(format_.csv, format_.written, named ? names[at] : "id");
 }
 
@@ -206,6 +217,26 @@ bool BatchRun::RefuseSpreadsheet()
              "save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
              "give that file (see --help)");
     readFailed_ = true;
+    return true;
+}
+
+// With a control sample, the patients' columns from the header, once: true
+// when they are all there (or there is no control sample); otherwise the run
+// fails, before any output.
+bool BatchRun::MapPatientColumns()
+{
+    if (!controls_ || columnsMapped_)
+        return true;
+    columnsMapped_ = true;
+    const auto mapped = normative::MapPatientColumns(reader_.Header(), controls_->choice.tasks,
+                                                     controls_->choice.covariates, options_.idColumnName);
+    if (const auto* error = std::get_if<normative::ColumnError>(&mapped)) {
+        Complain(inputName_ + ": " + normative::ErrorText(*error));
+        readFailed_ = true;
+        return false;
+    }
+    columns_ = std::get<normative::PatientColumns>(mapped);
+    evaluator_.UseControls(*controls_, columns_);
     return true;
 }
 
@@ -223,7 +254,20 @@ int Run(const Options& options, ByteSource& input, std::string_view inputName, B
         MessageSink& messages, char decimalSeparator)
 {
     rules::SetProgramStrings();
-    BatchRun run(options, input, inputName, output, messages, decimalSeparator);
+    BatchRun run(options, nullptr, input, inputName, output, messages, decimalSeparator);
+    return run.Execute();
+}
+
+int Run(const Options& options, ByteSource& controls, std::string_view controlsName, ByteSource& input,
+        std::string_view inputName, ByteSink& output, MessageSink& messages, char decimalSeparator)
+{
+    rules::SetProgramStrings();
+    auto setup = LoadControls(controls, controlsName, options);
+    if (const auto* error = std::get_if<std::string>(&setup)) {
+        Complain(messages, ProgramName, *error);
+        return ExitFailed;
+    }
+    BatchRun run(options, &std::get<ControlSetup>(setup), input, inputName, output, messages, decimalSeparator);
     return run.Execute();
 }
 

@@ -38,9 +38,21 @@ int main(int argc, char** argv)
         return batch::ExitFailed;
     }
     batch::StandardOutput output;
-    messages.StartProgress(input);
-    const int status = batch::Run(options, input, input.Name(), output, messages,
-                                  platform::SystemDecimalSeparator());
+    int status = batch::ExitFailed;
+    if (!options.controls.empty()) {
+        batch::FileSource controls(options.controls);
+        if (!controls.IsOpen()) {
+            batch::Complain(messages, batch::ProgramName,
+                            "cannot open the control file " + controls.Name() + ": " + controls.Error());
+            return batch::ExitFailed;
+        }
+        messages.StartProgress(input);
+        status = batch::Run(options, controls, controls.Name(), input, input.Name(), output, messages,
+                            platform::SystemDecimalSeparator());
+    } else {
+        messages.StartProgress(input);
+        status = batch::Run(options, input, input.Name(), output, messages, platform::SystemDecimalSeparator());
+    }
     messages.StopProgress();
     return status;
 }

@@ -6,6 +6,7 @@
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
 #include "batch/command_io.h"
+#include "batch/control_options.h"
 #include "text/number_format.h"
 
 namespace batch {
@@ -187,7 +188,8 @@ std::string CheckCombination(const Options& options)
             if (std::find(analysis.settings.begin(), analysis.settings.end(), given) == analysis.settings.end())
                 continue;
             taken = taken || options.analyses.Has(analysis.id);
-            takers += (takers.empty() ? "'" : " or '") + std::string(analysis.option) + "'";
+            if (!analysis.option.empty())
+                takers += (takers.empty() ? "'" : " or '") + std::string(analysis.option) + "'";
         }
         if (!takers.empty() && !taken)
             return "option '" + std::string(given) + "' needs " + takers + " (see --help)";
@@ -215,10 +217,16 @@ const ValueOption ValueOptions[] = {
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
      [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
+    // A column number, or with --controls a name of the header's.
     {"--id-column",
      [](std::string_view v, Options& o) {
-         return ParseWhole("--id-column", v, MaxIdColumn, "a column number", o.idColumn);
+         o.idColumnName = v;
+         o.idColumnError = ParseWhole("--id-column", v, MaxIdColumn, "a column number", o.idColumn);
+         return std::string();
      }},
+    {"--controls", [](std::string_view v, Options& o) { o.controls = v; return std::string(); }},
+    {"--task", [](std::string_view v, Options& o) { o.tasks.emplace_back(v); return std::string(); }},
+    {"--covariate", [](std::string_view v, Options& o) { o.covariates.emplace_back(v); return std::string(); }},
 };
 
 // When args[i] is one of the value options, reads its value (moving i past
@@ -307,7 +315,11 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             return "unknown option " + Quoted(arg) + " (see --help)";
         }
     }
-    return options.help ? std::string() : CheckCombination(options);
+    if (options.help)
+        return {};
+    if (std::string error = ResolveControls(options); !error.empty())
+        return error;
+    return CheckCombination(options);
 }
 
 std::string_view UsageText()

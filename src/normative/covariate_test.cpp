@@ -216,6 +216,28 @@ std::variant<CovariateModel, ChoiceError> CovariateModel::Make(const ControlSamp
     return model;
 }
 
+std::vector<Extended> CovariateModel::Whitened(const std::vector<double>& covariates) const
+{
+    const std::size_t k = covariates_.size();
+    std::vector<Extended> zc(k);
+    for (std::size_t i = 0; i < k; ++i)
+        zc[i] = (static_cast<Extended>(covariates[i]) - covariates_[i].mean) / covariates_[i].sd;
+    return ForwardSolve(factor_, zc);
+}
+
+Extended CovariateModel::PredictedExtended(const std::vector<Extended>& whitened, std::size_t task) const
+{
+    const Task& t = tasks_[task];
+    return t.mean + t.sd * Dot(t.onCovariates, whitened);
+}
+
+double CovariateModel::Predicted(const std::vector<double>& covariates, std::size_t task) const
+{
+    if (problem_ != CaseProblem::None)
+        return NotComputed;
+    return static_cast<double>(PredictedExtended(Whitened(covariates), task));
+}
+
 CovariateCase CovariateModel::Test(const std::vector<double>& covariates, double x, double y, double level) const
 {
     CovariateCase out;
@@ -228,10 +250,7 @@ CovariateCase CovariateModel::Test(const std::vector<double>& covariates, double
     // w = L^-1 z_c, z_c the patient's standardized covariates: then
     // (c* - mean_C)' A_CC^-1 (c* - mean_C) = w'w / (n - 1), and a task's
     // predicted standardized score is its regression vector . w.
-    std::vector<Extended> zc(k);
-    for (std::size_t i = 0; i < k; ++i)
-        zc[i] = (static_cast<Extended>(covariates[i]) - covariates_[i].mean) / covariates_[i].sd;
-    const std::vector<Extended> w = ForwardSolve(factor_, zc);
+    const std::vector<Extended> w = Whitened(covariates);
     const Extended n = static_cast<Extended>(n_);
     const Extended distance = Dot(w, w) / (n - 1);
     // 1/h = n / (1 + n d): exactly n without covariates.
@@ -244,8 +263,7 @@ CovariateCase CovariateModel::Test(const std::vector<double>& covariates, double
     Extended sdResidual[2] = {0, 0};
     for (std::size_t t = 0; t < tasks_.size(); ++t) {
         const Task& task = tasks_[t];
-        const Extended shift = Dot(task.onCovariates, w);
-        const Extended yHat = task.mean + task.sd * shift;
+        const Extended yHat = PredictedExtended(w, t);
         // s_T.C = sd sqrt((n - 1)(1 - R^2) / m): exactly sd without covariates.
         sdResidual[t] = task.sd * std::sqrt((n - 1) * task.residualVariance / static_cast<Extended>(out.df));
         const double z = static_cast<double>((scores[t] - yHat) / sdResidual[t]);

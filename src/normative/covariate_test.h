@@ -123,6 +123,10 @@ public:
     // X and (with two tasks) Y; intervals at `level` (0 < level < 1).
     CovariateCase Test(const std::vector<double>& covariates, double x, double y, double level) const;
 
+    // The score the covariates predict for the task (Test's y^; the mean
+    // without covariates); NaN when the sample has a problem.
+    double Predicted(const std::vector<double>& covariates, std::size_t task) const;
+
 private:
     struct Variable {
         double mean = 0;
@@ -132,6 +136,10 @@ private:
         std::vector<long double> onCovariates;  // L_CC^-1 r_CT: the task's regression in the factor's basis
         long double residualVariance = 1;       // 1 - R^2 of the task on the covariates
     };
+
+    // L_CC^-1 z_c for the patient's standardized covariate values z_c.
+    std::vector<long double> Whitened(const std::vector<double>& covariates) const;
+    long double PredictedExtended(const std::vector<long double>& whitened, std::size_t task) const;
 
     long long n_ = 0;
     std::vector<Variable> covariates_;
