@@ -6,74 +6,76 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
+#include <boost/math/distributions/students_t.hpp>
 #include <boost/math/policies/policy.hpp>
-#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/trigamma.hpp>
 #include <boost/math/tools/roots.hpp>
 
 // The reduction. Every quantity is invariant under rescaling each task, so
-// the controls are taken in their own standard units: means 0, SDs 1,
-// S = c R with R the sample correlation matrix (c = n - 1 for the standard
-// prior; the calibrated prior's scale (n - 2) S / (n - 1) makes c = n - 2),
-// and the case's scores are zX, zY. Sigma's posterior is inverse Wishart
-// IW(S, k) (k = n, or n - 2 for the calibrated prior, times its weight).
+// the tasks are taken in the units of their residual SDs: the case's scores
+// are zX, zY (minus their predicted scores), S = c R with R the (partial)
+// correlation matrix, c = N - 1 for the standard prior and N - 2 for the
+// calibrated one (its scale (N - 2) S / (N - 1)), N = n - k. Sigma's
+// posterior is inverse Wishart IW(S, nu), nu = N (standard) or N - 2
+// (calibrated, times sqrt(1 - rho^2)).
 //
-// 1. mu given Sigma is N(xbar, Sigma / n), and z* is a fixed linear form in
-//    mu whose variance, a' Sigma a / n with a = (1/s1, -1/s2) / sqrt(2 - 2 rho),
-//    is exactly 1 / n. So z* | Sigma ~ N(m(Sigma), 1 / n), with
-//        m = (zX / s1 - zY / s2) / sqrt(2 - 2 rho),
-//    and mu leaves in closed form: E[Phi(z*) | Sigma] = Phi(m / sqrt(1 + 1/n))
-//    and P(z* <= q | Sigma) = Phi((q - m) sqrt(n)).
-// 2. Sigma (three numbers) by the partition of the inverse Wishart, three
-//    independent variables:
-//        s1^2 = c / g1,                 g1 ~ chi-square(k - 1),
-//        tau^2 = c (1 - r^2) / g2,      g2 ~ chi-square(k),   (Sigma22.1)
-//        beta = r + u sqrt((1 - r^2) / g2),  u ~ N(0, 1),     (Sigma12 / Sigma11)
-//    with Sigma12 = beta s1^2 and s2^2 = tau^2 + beta^2 s1^2. In u, m has
-//    branch points at a distance sqrt(g1) from the real axis (where s2^2
-//    vanishes), fatal to any rule when g1 is small; so u is replaced by
-//    theta with beta s1 = tau sinh(theta), that is
-//        u = sqrt(g1) sinh(theta) - r sqrt(g2 / (1 - r^2)),
-//    which makes s2 = tau cosh(theta), rho = tanh(theta),
-//    2 - 2 rho = 2 e^-theta / cosh(theta), and the calibrated prior's weight
-//    sqrt(1 - rho^2) = 1 / cosh(theta), applied to each node and normalised.
-//    theta's density given g1, g2 is phi(u) sqrt(g1) cosh(theta).
-// 3. Each chi-square variable is integrated in its standardized logarithm
-//    y = log(g / k') sqrt(k' / 2) (k' its degrees of freedom), where the
-//    density is smooth, unimodal and near normal for large k'; its slowly
-//    decaying left tail (for few degrees of freedom the density of log g falls
-//    only like g^(k'/2)) is compressed by y = sinh(lambda v) / lambda. theta
-//    is integrated about the point where u = 0, in units of dtheta / du
-//    there (at most 1). Each axis is a trapezoid rule over the whole range
-//    where the weight exceeds e^-30 of its largest value; for an integrand
-//    analytic in a strip the trapezoid rule converges geometrically in
-//    1 / step, and the integrands here are normal distribution functions of
-//    m, analytic in the three variables, times the densities.
-// 4. The steps. The posterior mean of the p needs only a moderate step; the
-//    distribution function of z* averages Phi((q - m) sqrt(n)), whose width
-//    1 / sqrt(n) can be narrower than m's spread along an axis. Each axis's
-//    step is therefore the base step divided by sqrt(1 + R^2), R = sqrt(n)
-//    times the change of m over one standard unit of that axis, measured at
-//    the posterior's centre. Where a variable's density or m stops being
-//    analytic near the real axis (few degrees of freedom; theta's cosh), the
-//    step is bounded by the strip's width too. With these steps, below the
-//    node budget, the p agrees with the grid twice as fine to within about
-//    1e-8 (1e-10 from ten controls up; up to 5e-8 with four controls and r
-//    near -0.95), the quantiles of z* to within 1e-4 (about 1e-8 from ten
-//    controls up; the least accurate are the far bounds of a heavy tail with
-//    four or five controls, up to 6e-4 with both scores 6 SDs out), and the
-//    percentages' bounds closer still (tests/stats/tst_bayes_difference.cpp,
-//    with a published example, and tst_bayes_simulation.cpp against a seeded
-//    simulation).
-// 5. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
-//    on the nodes grouped by m into buckets (Quantile below), then on the
-//    nodes; a sum over the nodes takes only those whose m lies within
-//    9 / sqrt(n) of q (the others count whole or not at all), not a new
-//    integral. The percentage's bounds are 100 Phi at those quantiles
-//    (with the signs turned when the difference is positive, where the p is
-//    1 - Phi(z*)).
+// 1. mu given Sigma is N(yhat, h Sigma), and z* is a fixed linear form in mu
+//    of variance h: z* | Sigma ~ N(m, h), m = (zX / s1 - zY / s2) /
+//    sqrt(2 - 2 rho). So E[p-hat | Sigma] = Phi(+-m / sqrt(1 + h)) and
+//    P(z* <= q | Sigma) = Phi((q - m) / sqrt(h)).
+// 2. Sigma in (1/s1, 1/s2, rho): its density is
+//    (1 - rho^2)^-(nu+3)/2 (l1 l2)^(nu-1) exp(-c Q(l) / (2 (1 - rho^2))),
+//    l = (1/s1, 1/s2), Q = l1^2 + l2^2 - 2 r rho l1 l2, and m is linear in l
+//    given rho. In polar coordinates l = R (cos phi, sin phi) the radius is
+//    R = X / sqrt(a(phi, rho)) with X ~ chi(2 nu) independent of the angles,
+//    so m = X M(phi, rho): the direction of the mean and its length part.
+// 3. With omega = log(s1 / s2) = log tan phi and theta = atanh rho,
+//    D = cosh omega cosh theta - r sinh theta = A cosh(theta - eta),
+//    A = sqrt(cosh^2 omega - r^2), tanh eta = r / cosh omega. theta - eta = t
+//    given omega has a density proportional to cosh^-nu t (calibrated) or
+//    cosh^(1-nu) t (1 + tanh eta tanh t) (standard), and
+//    M = Omega(omega) T(t) with T^2 = 2 / (1 + e^-2t) and
+//        Omega = (zX e^-omega/2 - zY e^omega/2) / (2 sqrt(c (cosh omega - r))).
+//    T^2 / 2 is Beta(nu/2, nu/2) (calibrated), or the mixture of
+//    Beta((nu+1)/2, (nu-1)/2) and Beta((nu-1)/2, (nu+1)/2) with weights
+//    (1 +- tanh eta) / 2 (standard); a Gamma(a + b) times an independent
+//    Beta(a, b) is Gamma(a), so X T = sqrt(2) chi(f), f = nu (calibrated),
+//    or nu + 1 and nu - 1 with those weights (standard). Hence
+//        m = sqrt(2) Omega(omega) chi(f),
+//    and two of Sigma's three variables leave in closed form: the p is
+//    E[F_t(+-sqrt(2 f / (1 + h)) Omega; f)] over omega alone (F_t Student's
+//    t distribution function with f degrees of freedom, Boost's), and
+//    P(z* <= q) = E[Phi((q - sqrt(2) Omega chi) / sqrt(h))] over omega and
+//    chi(f).
+// 4. omega's density is cosh omega (cosh^2 omega - r^2)^-(nu+1)/2 (standard)
+//    or (cosh^2 omega - r^2)^-nu/2 (calibrated), singular at cosh omega = r,
+//    only acos |r| from the real axis; sinh omega = sqrt(1 - r^2) sinh xi
+//    moves every singularity of the density and of Omega to |Im xi| = pi / 2
+//    and makes the density cosh^-nu xi (standard) or cosh^(1-nu) xi /
+//    cosh omega (calibrated). Both remaining variables are integrated by the
+//    trapezoid rule, which converges geometrically for integrands analytic in
+//    a strip: xi on a uniform grid, chi on x = l log(1 + e^(u / l)), uniform
+//    in u, which leaves x^(f-1) e^(-x^2/2) dx analytic and decaying like
+//    e^(f u / l) towards x = 0.
+// 5. The steps. The integrands are the densities times normal distribution
+//    functions of m, whose width is sqrt(h). In chi, m = sqrt(2) Omega x
+//    moves by at most sqrt(2) |Omega| du per step: the step is set so that
+//    this stays below a fixed fraction of sqrt(h) (at each xi node, on a
+//    power-of-two subset of one fine chi grid). In xi, averaged over chi, the
+//    integrands change where log |Omega| changes by chi's relative spread, or
+//    Omega by sqrt(h) / chi where it crosses zero; the step follows the
+//    steepest such change on the posterior. No step depends on a node
+//    budget: at every input the rule is as fine as the accuracy asks.
+// 6. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
+//    on the nodes (m, weight) grouped by m into buckets (Quantile below),
+//    then on the nodes; a sum over the nodes takes only those whose m lies
+//    within 9 sqrt(h) of q (the others count whole or not at all). The
+//    percentage's bounds are 100 Phi at those quantiles (with the signs
+//    turned when the difference is positive, where the p is 1 - Phi(z*)).
 // Sums run in long double in a fixed order: the same bits on every run.
 
 namespace stats {
@@ -86,168 +88,251 @@ using Policy = policies::policy<policies::domain_error<policies::ignore_error>,
                                 policies::overflow_error<policies::ignore_error>,
                                 policies::evaluation_error<policies::ignore_error>>;
 
-constexpr double BaseStep = 0.6;
-// A step of at most this times the half-width of the strip where the
-// integrand is analytic, over pi / 2, keeps the rule's error, about
-// exp(-2 pi d / step), below e^-30 (a margin over pi^2 / 25 = 0.395, as the
-// integrand grows towards the strip's edge).
-constexpr double StripStep = 0.3;
-// Nodes lighter than this (relative to the heaviest on their axis) are left
-// out: the weight dropped is below 1e-15 of the total.
-constexpr double LogWeightFloor = -30;
-// No axis has more nodes than this, and the grid no more than NodeBudget
-// (its steps grow together until it fits). Few controls (four to ten) with
-// both scores several SDs out, or with r near +-1 and a large difference,
-// reach the budget: their far bounds then lose accuracy (up to a few
-// hundredths of z with four controls, r 0.95 and scores -8 and 8) but stay
-// finite and ordered.
-constexpr int MaxAxisNodes = 2000;
-constexpr double NodeBudget = 4e5;
-// Product nodes lighter than this fraction of the total are left out: the
-// weight dropped stays below 1e-10.
-constexpr double NodeFloor = 1e-16;
-
 using numerics::NormalCdf;
 using numerics::NormalDensity;
 
-struct Axis {
-    std::vector<double> value;   // g / k' for a chi-square axis, u for the normal one
-    std::vector<double> weight;  // normalised to sum 1
-};
+// Nodes whose weight falls below e^LogWeightFloor of the heaviest on their
+// axis are left out (about 2e-16 each, on axes of at most a few thousand
+// nodes).
+constexpr double LogWeightFloor = -36;
+// The xi step for the density alone: cosh^-nu xi is analytic within
+// |Im xi| < pi / 2, where the trapezoid rule's error is about
+// exp(-pi^2 / step), below e^-32 at 0.3; for many controls the density is
+// near normal with SD 1 / sqrt(nu) and a step of 0.75 SD keeps the error
+// about exp(-2 pi^2 / 0.75^2), below e^-35.
+constexpr double XiDensityStep = 0.3;
+constexpr double XiDensityStepSds = 0.75;
+// The xi step for the integrands: at most this over their steepest rate of
+// change (in units of their own width), so that a step moves them by at most
+// 0.6 widths: the trapezoid rule's error about exp(-2 pi^2 / 0.6^2) = e^-55
+// for a normal-shaped change.
+constexpr double XiWidthsPerStep = 0.6;
+// The chi step in u for the density alone: chi's SD is at least 0.6 and the
+// map x(u) is analytic within |Im u| < pi l: an error below e^-39.
+constexpr double ChiDensityStep = 0.25;
+constexpr double SoftplusScale = 0.5;  // l in x = l log(1 + e^(u / l))
+// m's step between chi nodes, in units of sqrt(h): the kernel is a normal of
+// SD sqrt(h), on which the trapezoid rule's error is about
+// exp(-2 pi^2 / 0.7^2) = e^-40.
+constexpr double KernelStep = 0.7;
+// Nodes of the product lighter than this fraction of the total are left out:
+// the weight dropped stays below 1e-10.
+constexpr double NodeFloor = 1e-16;
+// A normal distribution function this many SDs away counts as 0 or 1
+// (Phi(-9) = 1.1e-19).
+constexpr double KernelReach = 9;
 
-// The standardized log density of g / k' (g chi-square with df degrees of
-// freedom, shape a = df / 2) at y, up to its value at y = 0.
-struct ChiSquareShape {
-    double a;
-    double ValueAt(double y) const { return std::exp(y / std::sqrt(a)); }
-    double LogDensity(double y) const
-    {
-        const Extended x = static_cast<Extended>(y) / std::sqrt(static_cast<Extended>(a));
-        return static_cast<double>(-a * (std::expm1(x) - x));
-    }
-    // Compresses the left tail for few degrees of freedom; near the identity
-    // for many.
-    double Lambda() const { return std::min(0.35, 0.5 / std::sqrt(a)); }
-};
-
-
-template <typename Shape>
-Axis MakeAxis(const Shape& shape, double step)
-{
-    const double lambda = shape.Lambda();
-    auto logWeight = [&](double v, double& y) {
-        if (lambda > 0) {
-            y = std::sinh(lambda * v) / lambda;
-            return shape.LogDensity(y) + std::log(std::cosh(lambda * v));
-        }
-        y = v;
-        return shape.LogDensity(y);
-    };
-    // Outward from v = 0 on each side until the weight falls below the floor.
-    // The mode of the mapped weight lies near 0 and the log weight is concave
-    // enough that it falls for good once it is far below.
-    std::vector<std::pair<double, double>> nodes;  // (y, log weight)
-    double y = 0;
-    nodes.emplace_back(0.0, logWeight(0, y));
-    for (int side : {-1, 1}) {
-        for (int k = 1; k <= MaxAxisNodes; ++k) {
-            const double lw = logWeight(side * k * step, y);
-            if (!std::isfinite(lw) || lw < LogWeightFloor)
-                break;
-            nodes.emplace_back(y, lw);
-        }
-    }
-    std::sort(nodes.begin(), nodes.end());
-    double top = -std::numeric_limits<double>::infinity();
-    for (const auto& node : nodes)
-        top = std::max(top, node.second);
-    Axis axis;
-    Extended total = 0;
-    for (const auto& node : nodes) {
-        const double w = std::exp(node.second - top);
-        if (w < std::exp(LogWeightFloor))
-            continue;
-        axis.value.push_back(shape.ValueAt(node.first));
-        axis.weight.push_back(w);
-        total += w;
-    }
-    for (double& w : axis.weight)
-        w = static_cast<double>(w / total);
-    return axis;
-}
-
-// One case: the scores, r, the posterior's scale factor c and the two
-// chi-square variables' degrees of freedom.
+// The case in its residual standard units and the posterior's constants.
 struct Case {
     double zX;
     double zY;
     double r;
-    double c;
-    double k1;  // g1's degrees of freedom, k - 1
-    double k2;  // g2's, k
+    double c;    // S = c R
+    double nu;   // Sigma's degrees of freedom
+    double h;    // mu's variance factor
     bool calibrated;
 };
 
-// What Sigma's first two variables fix: the axis of theta given them.
-struct Outer {
-    double invS1;   // 1 / s1 = sqrt(g1 / c)
-    double rootG1;  // sqrt(g1)
-    double tau;     // sqrt(c (1 - r^2) / g2)
-    double shift;   // r sqrt(g2 / (1 - r^2)): u = sqrt(g1) sinh(theta) - shift
-    double centre;  // theta where u = 0
-    double scale;   // dtheta / du there
+// log cosh x without overflow.
+double LogCosh(double x)
+{
+    const double a = std::fabs(x);
+    return a + std::log1p(std::exp(-2 * a)) - std::numbers::ln2;
+}
 
-    Outer(const Case& c, double t1, double t2)
+// What one xi node fixes.
+struct XiNode {
+    double logWeight;  // the density of xi, up to a constant
+    double omega;      // sqrt(2) Omega: m = omega chi
+    double tanhEta;    // r / cosh omega: the standard prior's mixture weight
+};
+
+XiNode AtXi(const Case& c, double xi)
+{
+    const double oneMinusR2 = (1 - c.r) * (1 + c.r);
+    const double sinhOmega = std::sqrt(oneMinusR2) * std::sinh(xi);
+    const double coshOmega = std::hypot(1.0, sinhOmega);
+    // e^omega without cancellation, and cosh omega - r as
+    // (cosh omega - 1) + (1 - r).
+    const double expOmega = sinhOmega >= 0 ? coshOmega + sinhOmega : 1 / (coshOmega - sinhOmega);
+    const double coshMinusR = sinhOmega * sinhOmega / (coshOmega + 1) + (1 - c.r);
+    const double root = std::sqrt(expOmega);
+    XiNode node;
+    node.omega = (c.zX / root - c.zY * root) / std::sqrt(2 * c.c * coshMinusR);
+    node.tanhEta = c.r / coshOmega;
+    node.logWeight = c.calibrated ? (1 - c.nu) * LogCosh(xi) - std::log(coshOmega) : -c.nu * LogCosh(xi);
+    return node;
+}
+
+// A chi(f) variable on the softplus map, at the finest step; level L is the
+// trapezoid rule on every 2^L-th node (those with index divisible by 2^L from
+// the mode), normalised by levelTotal[L].
+struct ChiRule {
+    double f = 0;
+    std::vector<double> x;
+    std::vector<double> w;
+    long long firstIndex = 0;  // the index (from the mode) of x[0]
+    std::vector<double> levelTotal;
+};
+
+void MakeChiRule(ChiRule& rule, double f, double step, int levels)
+{
+    const double l = SoftplusScale;
+    const double modeX = std::sqrt(f - 1);
+    // u = x + l log(1 - e^(-x / l)) inverts x = l log(1 + e^(u / l)).
+    const double modeU = modeX + l * std::log(-std::expm1(-modeX / l));
+    auto at = [&](long long j, double& x) {
+        const double u = modeU + static_cast<double>(j) * step;
+        x = u > 0 ? u + l * std::log1p(std::exp(-u / l)) : l * std::log1p(std::exp(u / l));
+        const double dxdu = 1 / (1 + std::exp(-u / l));
+        // (f - 1) log(x / mode) - (x^2 - mode^2) / 2, without the cancellation
+        // of two large terms when f is large.
+        const double d = x - modeX;
+        return (f - 1) * std::log1p(d / modeX) - d * (x + modeX) / 2 + std::log(dxdu);
+    };
+    rule.f = f;
+    rule.x.clear();
+    rule.w.clear();
+    long long low = 0;
+    double x = 0;
+    while (true) {
+        const double lw = at(low - 1, x);
+        if (!(lw > LogWeightFloor) || x <= 0)
+            break;
+        --low;
+    }
+    rule.firstIndex = low;
+    for (long long j = low;; ++j) {
+        const double lw = at(j, x);
+        if (j > 0 && !(lw > LogWeightFloor))
+            break;
+        rule.x.push_back(x);
+        rule.w.push_back(std::exp(lw));
+    }
+    rule.levelTotal.assign(static_cast<std::size_t>(levels) + 1, 0);
+    for (int level = 0; level <= levels; ++level) {
+        const long long stride = 1LL << level;
+        Extended total = 0;
+        for (std::size_t k = 0; k < rule.x.size(); ++k)
+            if ((rule.firstIndex + static_cast<long long>(k)) % stride == 0)
+                total += rule.w[k];
+        rule.levelTotal[static_cast<std::size_t>(level)] = static_cast<double>(total);
+    }
+}
+
+// The standard deviation of log chi(f): sqrt(trigamma(f / 2)) / 2.
+double LogChiSpread(double f) { return std::sqrt(boost::math::trigamma(f / 2, Policy())) / 2; }
+
+// The xi axis as a map from a uniform variable v: xi = xi0 + far v, or, where
+// Omega crosses zero at xi0 and the integrands' width there (core) is
+// smaller than the far step, the map with xi'(v) = far core cosh v /
+// (far + core cosh v): steps of about core |cosh v| step near xi0, growing in
+// proportion to the distance from it (where the integrands' width in xi does
+// too, with log |Omega|), up to the far step. In closed form:
+//     xi = xi0 + far v - far^2 2 / sqrt(far^2 - core^2)
+//                        atanh(sqrt((far - core) / (far + core)) tanh(v / 2)),
+// analytic within |Im v| < pi, so the trapezoid rule keeps its geometric
+// convergence.
+struct XiMap {
+    double xi0 = 0;
+    double far = 1;   // xi per unit of v far from xi0
+    double core = 0;  // xi per unit of v at xi0; 0 for the uniform map
+    double step = 1;  // in v
+
+    double At(double v, double& slope) const
     {
-        const double g1 = c.k1 * t1;
-        const double g2 = c.k2 * t2;
-        const double oneMinusR2 = (1 - c.r) * (1 + c.r);
-        invS1 = std::sqrt(g1 / c.c);
-        rootG1 = std::sqrt(g1);
-        tau = std::sqrt(c.c * oneMinusR2 / g2);
-        shift = c.r * std::sqrt(g2 / oneMinusR2);
-        centre = std::asinh(shift / rootG1);
-        // dtheta / du at the centre is 1 / sqrt(g1 + shift^2); for small g1
-        // theta spreads over a range of order 1 (two lobes about
-        // +-log(1 / sqrt(g1))), whose features are of order 1 in theta.
-        scale = 1 / std::sqrt(1 + g1 + shift * shift);
+        if (!(core > 0)) {
+            slope = far;
+            return xi0 + far * v;
+        }
+        const double root = std::sqrt((far - core) * (far + core));
+        const double k = std::sqrt((far - core) / (far + core));
+        const double ch = std::cosh(v);
+        slope = far * core * ch / (far + core * ch);
+        return xi0 + far * v - far * far * 2 / root * std::atanh(k * std::tanh(v / 2));
     }
 };
 
-// The theta axis works with E = e^theta: cosh(theta) = (E + 1/E) / 2,
-// sinh(theta) = (E - 1/E) / 2 and 2 - 2 rho = 2 e^-theta / cosh(theta)
-// = 4 / (E^2 + 1), so a node costs one division and one square root for m
-// and one exponential for its weight (the nodes' E follow from the centre's by
-// multiplication).
-double MeanAt(const Case& c, const Outer& o, double e, double ch)
+// The axis: nodes outward from the one nearest the density's mode (xi = 0)
+// on each side until the density, times the largest xi'(v), falls below the
+// floor. logJacobian holds log xi'(v).
+void MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::vector<XiNode>& nodes,
+                std::vector<double>& logJacobian)
 {
-    // s2 = tau cosh(theta), 1 / sqrt(2 - 2 rho) = sqrt(E^2 + 1) / 2.
-    return (c.zX * o.invS1 - c.zY / (o.tau * ch)) * (std::sqrt(e * e + 1) / 2);
+    xi.clear();
+    nodes.clear();
+    logJacobian.clear();
+    // v at xi = 0, by bisection (xi is increasing in v; the bracket holds
+    // the map's largest shift from xi0 + far v).
+    double slope = 0;
+    double lowV = -(std::fabs(map.xi0) + 2 * map.far) / map.far - 1;
+    double highV = -lowV;
+    while (map.At(lowV, slope) > 0)
+        lowV *= 2;
+    while (map.At(highV, slope) < 0)
+        highV *= 2;
+    for (int i = 0; i < 200 && highV - lowV > 1e-9 * map.step; ++i) {
+        const double mid = (lowV + highV) / 2;
+        (map.At(mid, slope) < 0 ? lowV : highV) = mid;
+    }
+    const long long centre = std::llround((lowV + highV) / 2 / map.step);
+    const double top = AtXi(c, 0).logWeight;
+    auto kept = [&](long long j) {
+        return AtXi(c, map.At(static_cast<double>(j) * map.step, slope)).logWeight - top > LogWeightFloor;
+    };
+    long long low = centre;
+    while (kept(low - 1))
+        --low;
+    for (long long j = low; j == low || kept(j); ++j) {
+        const double v = map.At(static_cast<double>(j) * map.step, slope);
+        xi.push_back(v);
+        nodes.push_back(AtXi(c, v));
+        logJacobian.push_back(std::log(slope));
+    }
 }
 
-double MeanAt(const Case& c, const Outer& o, double y)
+// The largest change of the integrands averaged over chi between
+// neighbouring nodes that carry weight, in units of their width: the change
+// of Omega over |Omega| times log chi's spread (where Omega is far from
+// zero) plus sqrt(h) / chi (where it crosses zero).
+double WidthsPerStep(const Case& c, const std::vector<XiNode>& nodes, const std::vector<double>& logJacobian,
+                     double logChiSpread, double chiHigh)
 {
-    const double e = std::exp(o.centre + o.scale * y);
-    return MeanAt(c, o, e, (e + 1 / e) / 2);
+    double top = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        top = std::max(top, nodes[i].logWeight + logJacobian[i]);
+    const double nearZero = std::sqrt(c.h) / chiHigh;
+    double largest = 0;
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+        // Nodes lighter than 1e-12 of the heaviest change nothing at the
+        // accuracy asked.
+        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top < -27.6)
+            continue;
+        const double a = nodes[i].omega;
+        const double b = nodes[i + 1].omega;
+        const double level = (a < 0) != (b < 0) ? 0 : std::min(std::fabs(a), std::fabs(b));
+        largest = std::max(largest, std::fabs(b - a) / (level * logChiSpread + nearZero));
+    }
+    return largest;
 }
 
 // The posterior as weighted nodes: m and weight (normalised to sum 1), then
-// the same nodes grouped by m into buckets of equal width (at least
-// 1 / sqrt(n)), for the distribution function of z*: nodes whose m lies more
-// than 9 / sqrt(n) below q add their whole weight, those more than that above
-// add nothing, and only the few buckets in between need a normal distribution
-// function each.
+// the same nodes grouped by m into buckets of equal width (at most a quarter
+// of sqrt(h)), for the distribution function of z*: nodes whose m lies more
+// than KernelReach sqrt(h) below q add their whole weight, those more than
+// that above add nothing, and only the few buckets in between need a normal
+// distribution function each.
 struct Posterior {
     std::vector<double> m;
     std::vector<double> w;
-    double rootN = 1;
+    double inverseWidth = 1;  // 1 / sqrt(h)
 
     double origin = 0;
     double width = 1;
     std::vector<std::uint32_t> start;  // bucket b holds sorted nodes start[b] to start[b + 1] - 1
     std::vector<double> before;        // the weight of buckets 0 to b - 1
     std::vector<double> bucketMean;    // the weighted mean of m in bucket b
-    std::vector<double> bucketSpread;  // n times the weighted variance of m in bucket b
+    std::vector<double> bucketSpread;  // the weighted variance of m in bucket b over h
     std::vector<double> sortedM;
     std::vector<double> sortedW;
     std::vector<std::uint32_t> bucketOf;
@@ -260,19 +345,30 @@ struct Posterior {
     }
 };
 
-// A thread keeps its buffers for the next case up to this many nodes (the
-// program's grid stays below NodeBudget).
-constexpr std::size_t MaxKeptNodes = 600000;
+// What a case's integration builds, kept by a thread for its next case.
+struct Workspace {
+    std::vector<double> xi;
+    std::vector<XiNode> nodes;
+    std::vector<double> logJacobian;
+    std::vector<double> xiWeight;
+    ChiRule rules[2];
+    double chiStep = 0;  // the chi rules' finest step
+    int chiLevels = 0;   // their coarsest level
+    Posterior post;
+};
+
+// A thread keeps its buffers for the next case up to this many nodes.
+constexpr std::size_t MaxKeptNodes = 2000000;
 
 // The nodes between low and high into at most MaxBuckets buckets, each at
-// most a quarter of z*'s width given Sigma, 1 / sqrt(n).
+// most a quarter of z*'s width given Sigma, sqrt(h).
 constexpr double MaxBuckets = 65536;
 
 void SortIntoBuckets(Posterior& post, double low, double high)
 {
     const std::size_t count = post.m.size();
     const double span = high - low;
-    const int buckets = static_cast<int>(std::clamp(std::ceil(4 * span * post.rootN), 1.0, MaxBuckets));
+    const int buckets = static_cast<int>(std::clamp(std::ceil(4 * span * post.inverseWidth), 1.0, MaxBuckets));
     post.origin = low;
     post.width = span > 0 ? span / buckets : 1;
     post.start.assign(static_cast<std::size_t>(buckets) + 1, 0);
@@ -316,178 +412,183 @@ void SortIntoBuckets(Posterior& post, double low, double high)
         }
         const Extended mean = moment / weight;
         post.bucketMean[b] = static_cast<double>(centre + mean);
-        post.bucketSpread[b] = static_cast<double>(std::max<Extended>(0, moment2 / weight - mean * mean) * post.rootN
-                                                   * post.rootN);
+        post.bucketSpread[b] = static_cast<double>(std::max<Extended>(0, moment2 / weight - mean * mean)
+                                                   * post.inverseWidth * post.inverseWidth);
     }
 }
 
-// sqrt(n) times the largest change of m over one standard unit of each axis
-// from the centre.
-void Steepness(const Case& c, double rootN, const ChiSquareShape& shape1, const ChiSquareShape& shape2,
-               double steep[3])
+// The chi mixture at one xi node: the degrees of freedom's rules and their
+// weights.
+struct Mixture {
+    int count;
+    double weight[2];
+};
+
+Mixture MixtureAt(const Case& c, const XiNode& node)
 {
-    const double m0 = MeanAt(c, Outer(c, 1, 1), 0);
-    for (int axis = 0; axis < 3; ++axis) {
-        double largest = 0;
-        for (double y : {-1.0, 1.0}) {
-            double m = 0;
-            if (axis == 0)
-                m = MeanAt(c, Outer(c, shape1.ValueAt(y), 1), 0);
-            else if (axis == 1)
-                m = MeanAt(c, Outer(c, 1, shape2.ValueAt(y)), 0);
-            else
-                m = MeanAt(c, Outer(c, 1, 1), y);
-            if (std::isfinite(m))
-                largest = std::max(largest, std::fabs(m - m0));
+    if (c.calibrated)
+        return {1, {1, 0}};
+    return {2, {(1 + node.tanhEta) / 2, (1 - node.tanhEta) / 2}};
+}
+
+// The xi axis, its weights and the chi rules, at the steps the accuracy asks.
+void BuildAxes(const Case& c, int refinement, Workspace& ws)
+{
+    const double fHigh = c.calibrated ? c.nu : c.nu + 1;
+    const double fLow = c.calibrated ? c.nu : c.nu - 1;
+    const double densityStep = std::min(XiDensityStep, XiDensityStepSds / std::sqrt(c.nu));
+    // chi's upper range (mean plus about three SDs) for the width where
+    // Omega crosses zero.
+    const double chiHigh = std::sqrt(fHigh) + 2;
+    const double logChiSpread = LogChiSpread(fHigh);
+    XiMap map;
+    map.far = densityStep;
+    map.step = 1;
+    if (c.zX * c.zY > 0) {
+        // Omega vanishes where e^omega = zX / zY; there the integrands' width
+        // in xi is about sqrt(h) / (chi |dOmega / dxi|) over log chi's spread
+        // in v.
+        const double oneMinusR2 = (1 - c.r) * (1 + c.r);
+        map.xi0 = std::asinh(std::sinh(std::log(c.zX / c.zY)) / std::sqrt(oneMinusR2));
+        const double d = 1e-6 * (1 + std::fabs(map.xi0));
+        const double slope = std::fabs(AtXi(c, map.xi0 + d).omega - AtXi(c, map.xi0 - d).omega) / (2 * d);
+        const double core = std::sqrt(c.h) / chiHigh / (slope * logChiSpread);
+        map.step = XiWidthsPerStep * logChiSpread;
+        map.far = densityStep / map.step;
+        if (core < map.far)
+            map.core = core;
+        else {
+            map.far = densityStep;
+            map.step = 1;
         }
-        steep[axis] = std::min(rootN * largest, 1e6);
     }
+    // Finer steps until no step moves the integrands by more than
+    // XiWidthsPerStep of their width (one or two passes where Omega changes
+    // fastest away from its zero).
+    for (int pass = 0; pass < 4; ++pass) {
+        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+        const double moved = WidthsPerStep(c, ws.nodes, ws.logJacobian, logChiSpread, chiHigh);
+        if (moved <= XiWidthsPerStep)
+            break;
+        map.step *= XiWidthsPerStep / moved;
+    }
+    if (refinement > 1) {
+        map.step /= refinement;
+        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+    }
+
+    double top = -std::numeric_limits<double>::infinity();
+    double largest = 0;
+    for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
+        top = std::max(top, ws.nodes[i].logWeight + ws.logJacobian[i]);
+        largest = std::max(largest, std::fabs(ws.nodes[i].omega));
+    }
+    ws.xiWeight.resize(ws.nodes.size());
+    Extended total = 0;
+    for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
+        ws.xiWeight[i] = std::exp(ws.nodes[i].logWeight + ws.logJacobian[i] - top);
+        total += ws.xiWeight[i];
+    }
+    for (double& w : ws.xiWeight)
+        w = static_cast<double>(w / total);
+
+    // The finest chi step, for the node with the largest |Omega|, and the
+    // levels above it up to the density's own step.
+    const double coarse = ChiDensityStep / refinement;
+    double finest = coarse;
+    if (largest * finest > KernelStep * std::sqrt(c.h) / refinement)
+        finest = KernelStep * std::sqrt(c.h) / refinement / largest;
+    int levels = 0;
+    while (finest * std::ldexp(1.0, levels + 1) <= coarse * (1 + 1e-12))
+        ++levels;
+    ws.chiStep = finest;
+    ws.chiLevels = levels;
+    MakeChiRule(ws.rules[0], fHigh, finest, levels);
+    if (!c.calibrated)
+        MakeChiRule(ws.rules[1], fLow, finest, levels);
 }
 
-void Integrate(const Case& c, double rootN, int refinement, Posterior& post)
+// The nodes (m, weight) of the posterior: each xi node times its chi rule at
+// the level its |Omega| allows.
+void BuildNodes(const Case& c, int refinement, Workspace& ws)
 {
-    const ChiSquareShape shape1{c.k1 / 2};
-    const ChiSquareShape shape2{c.k2 / 2};
-    double steep[3];
-    Steepness(c, rootN, shape1, shape2, steep);
-    double step[3];
-    for (int i = 0; i < 3; ++i)
-        step[i] = BaseStep / std::sqrt(1 + steep[i] * steep[i]);
-    // The log density of a chi-square variable with few degrees of freedom
-    // is analytic only within |Im y| < pi sqrt(a) / 2 (there exp(y / sqrt(a))
-    // turns imaginary and the density stops decaying): the trapezoid rule's
-    // error, about exp(-2 pi d / step) for a strip of half-width d, stays
-    // small with a step of at most StripStep sqrt(a).
-    step[0] = std::min(step[0], StripStep * std::sqrt(shape1.a));
-    step[1] = std::min(step[1], StripStep * std::sqrt(shape2.a));
-    for (double& h : step)
-        h /= refinement;
-    Axis a1 = MakeAxis(shape1, step[0]);
-    Axis a2 = MakeAxis(shape2, step[1]);
-    // About 15 standard units across theta's axis.
-    const double grid = static_cast<double>(a1.weight.size()) * a2.weight.size() * (1 + 15 / step[2]);
-    const double budget = NodeBudget * refinement * refinement * refinement;
-    if (grid > budget) {
-        const double widen = std::cbrt(grid / budget);
-        for (double& h : step)
-            h *= widen;
-        a1 = MakeAxis(shape1, step[0]);
-        a2 = MakeAxis(shape2, step[1]);
-    }
-
-    post.rootN = rootN;
+    Posterior& post = ws.post;
+    post.inverseWidth = 1 / std::sqrt(c.h);
     post.m.clear();
     post.w.clear();
-    // theta's nodes for one pair of the outer variables, from the most
-    // negative to the most positive: E = e^theta, cosh(theta) and the weight
-    // relative to the centre's.
-    struct Node {
-        double e;
-        double ch;
-        double w;
-    };
-    std::vector<Node> inner;
-    std::vector<Node> left;
+    const double allowed = KernelStep * std::sqrt(c.h) / refinement;
     Extended total = 0;
-    for (std::size_t i = 0; i < a1.weight.size(); ++i) {
-        for (std::size_t j = 0; j < a2.weight.size(); ++j) {
-            const double w12 = a1.weight[i] * a2.weight[j];
-            if (w12 < NodeFloor)
-                continue;
-            const Outer outer(c, a1.value[i], a2.value[j]);
-            // m has cosh(theta) in a denominator, zero at Im theta = pi / 2:
-            // the same bound on the step in theta.
-            const double innerStep = std::min(step[2], StripStep / refinement / outer.scale);
-            const double h = outer.scale * innerStep;
-            // theta's density given the outer variables is proportional to
-            // phi(u) cosh(theta); outward from u = 0 until it falls below the
-            // floor relative to the centre, then normalised.
-            const double e0 = std::exp(outer.centre);
-            const double ch0 = (e0 + 1 / e0) / 2;
-            const double lightest = std::exp(LogWeightFloor);
-            auto node = [&](double e) {
-                const double ch = (e + 1 / e) / 2;
-                const double u = outer.rootG1 * ((e - 1 / e) / 2) - outer.shift;
-                return Node{e, ch, std::exp(-0.5 * u * u) * (ch / ch0)};
-            };
-            // The density integrates to 1 (it is u's normal density), so a
-            // node's share of the whole is close to w12 h phi(u) sqrt(g1)
-            // cosh(theta) (times the calibrated prior's weight) before the sums
-            // below normalise it: once that falls far below NodeFloor, on the
-            // falling side of the density, the nodes beyond would all be left
-            // out, and their sum (the density falls faster than
-            // geometrically) is of the order of the last.
-            const double share = w12 * h * outer.rootG1 * ch0 * numerics::InvSqrtTwoPi;
-            const double negligible = 1e-3 * NodeFloor / share;
-            inner.clear();
-            left.clear();
-            left.push_back(Node{e0, ch0, 1});
-            for (const double ratio : {std::exp(-h), std::exp(h)}) {
-                std::vector<Node>& side = ratio < 1 ? left : inner;
-                double e = e0;
-                double previous = 1;
-                for (int k = 1; k <= MaxAxisNodes; ++k) {
-                    e *= ratio;
-                    const Node n = node(e);
-                    const double kept = c.calibrated ? n.w / n.ch : n.w;
-                    if (!(n.w >= lightest) || (kept < negligible && n.w < previous))
-                        break;
-                    previous = n.w;
-                    side.push_back(n);
-                }
-            }
-            // left holds the centre, then theta below it outward.
-            Extended innerTotal = 0;
-            for (auto it = left.rbegin(); it != left.rend(); ++it)
-                innerTotal += it->w;
-            for (const Node& n : inner)
-                innerTotal += n.w;
-            const double unit = static_cast<double>(w12 / innerTotal);
-            auto keep = [&](const Node& n) {
-                const double w = unit * n.w * (c.calibrated ? 1 / n.ch : 1);
+    for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
+        const XiNode& node = ws.nodes[i];
+        // The coarsest level whose m step stays within KernelStep sqrt(h).
+        int level = ws.chiLevels;
+        while (level > 0 && std::fabs(node.omega) * ws.chiStep * std::ldexp(1.0, level) > allowed)
+            --level;
+        const long long stride = 1LL << level;
+        const Mixture mix = MixtureAt(c, node);
+        for (int k = 0; k < mix.count; ++k) {
+            const ChiRule& rule = ws.rules[k];
+            const double unit = ws.xiWeight[i] * mix.weight[k] / rule.levelTotal[static_cast<std::size_t>(level)];
+            // The first node whose index from the mode is a multiple of the stride.
+            std::size_t j = static_cast<std::size_t>((-rule.firstIndex) % stride);
+            for (; j < rule.x.size(); j += static_cast<std::size_t>(stride)) {
+                const double w = unit * rule.w[j];
                 if (!(w >= NodeFloor))
-                    return;
-                const double m = MeanAt(c, outer, n.e, n.ch);
-                if (!std::isfinite(m))
-                    return;
-                post.m.push_back(m);
+                    continue;
+                post.m.push_back(node.omega * rule.x[j]);
                 post.w.push_back(w);
                 total += w;
-            };
-            for (auto it = left.rbegin(); it != left.rend(); ++it)
-                keep(*it);
-            for (const Node& n : inner)
-                keep(n);
+            }
         }
     }
     for (double& w : post.w)
         w = static_cast<double>(w / total);
 }
 
+// The p: E[Phi(sign m / sqrt(1 + h))] = E[F_t(sign omega sqrt(f / (1 + h)); f)]
+// over xi, chi(f) in closed form.
+double PosteriorP(const Case& c, const Workspace& ws, double sign)
+{
+    const double fHigh = c.calibrated ? c.nu : c.nu + 1;
+    const boost::math::students_t_distribution<double, Policy> high(fHigh);
+    const boost::math::students_t_distribution<double, Policy> low(c.calibrated ? c.nu : c.nu - 1);
+    const double scale = sign / std::sqrt(1 + c.h);
+    Extended p = 0;
+    for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
+        const XiNode& node = ws.nodes[i];
+        const Mixture mix = MixtureAt(c, node);
+        double given = mix.weight[0] * boost::math::cdf(high, scale * node.omega * std::sqrt(high.degrees_of_freedom()));
+        if (mix.count > 1)
+            given += mix.weight[1] * boost::math::cdf(low, scale * node.omega * std::sqrt(low.degrees_of_freedom()));
+        p += ws.xiWeight[i] * given;
+    }
+    return static_cast<double>(p);
+}
+
 // P(z* <= q) - probability with its first two derivatives in q, as the
 // Halley iteration wants them: over the nodes (coarse false), or over the
-// buckets (coarse true), each bucket's Phi((q - m) sqrt(n)) averaged to second
-// order about its mean m (its nodes lie within a quarter of the kernel's
-// width): a few dozen terms that place the quantile within about 1e-4 of the
-// nodes' own, from where one or two sums over the nodes finish.
+// buckets (coarse true), each bucket's Phi((q - m) / sqrt(h)) averaged to
+// second order about its mean m (its nodes lie within a quarter of the
+// kernel's width): a few dozen terms that place the quantile within about
+// 1e-4 of the nodes' own, from where one or two sums over the nodes finish.
 std::tuple<double, double, double> Cdf(const Posterior& post, double q, double probability, bool coarse)
 {
-    // Double sums: tens of thousands of terms below 1 each, an error far
-    // below the 1e-8 asked of the quantiles.
-    const double rootN = post.rootN;
-    const int first = std::max(post.BucketAt(q - 9 / rootN), 0);
-    const int last = std::min(post.BucketAt(q + 9 / rootN), post.Buckets() - 1);
+    // Double sums: terms below 1 each, an error far below the 1e-8 asked of
+    // the quantiles.
+    const double inverse = post.inverseWidth;
+    const int first = std::max(post.BucketAt(q - KernelReach / inverse), 0);
+    const int last = std::min(post.BucketAt(q + KernelReach / inverse), post.Buckets() - 1);
     double sum = post.before[first];
     double dsum = 0;
     double d2sum = 0;
-    // spread: n times the variance of m about m, zero for a node.
+    // spread: the variance of m about m over h, zero for a node.
     auto add = [&](double m, double w, double spread) {
-        const double x = (q - m) * rootN;
-        if (x > 9) {
+        const double x = (q - m) * inverse;
+        if (x > KernelReach) {
             sum += w;
             return;
         }
-        if (x < -9)
+        if (x < -KernelReach)
             return;
         const double density = w * NormalDensity(x);
         const double half = spread / 2;
@@ -503,7 +604,7 @@ std::tuple<double, double, double> Cdf(const Posterior& post, double q, double p
         for (std::uint32_t j = post.start[b]; j < post.start[b + 1]; ++j)
             add(post.sortedM[j], post.sortedW[j], 0);
     }
-    return {sum - probability, dsum * rootN, d2sum * rootN * rootN};
+    return {sum - probability, dsum * inverse, d2sum * inverse * inverse};
 }
 
 // The q with P(z* <= q) = probability: Halley's method on the buckets from
@@ -531,7 +632,7 @@ double Quantile(const Posterior& post, double probability, double low, double hi
         if (!(q + step >= low && q + step <= high))
             break;
         q += step;
-        const double curvature = std::fabs(d2 / d1) + post.rootN;
+        const double curvature = std::fabs(d2 / d1) + post.inverseWidth;
         if (curvature * curvature * std::fabs(step * step * step) < 1e-11)
             return q;
     }
@@ -542,53 +643,66 @@ double Quantile(const Posterior& post, double probability, double low, double hi
 
 } // namespace
 
-BayesDifference ComputeBayesDifference(double zX, double zY, double correlation, long long sampleSize,
-                                       double level, BayesPrior prior, BayesGrid grid)
+BayesSample BayesSampleFromResiduals(double caseX, double caseY, double predictedX, double predictedY,
+                                     double sscpXX, double sscpXY, double sscpYY, long long controls,
+                                     int covariates, double meanVariance)
+{
+    BayesSample s;
+    const double df = static_cast<double>(controls - 1 - covariates);
+    s.zX = (caseX - predictedX) / std::sqrt(sscpXX / df);
+    s.zY = (caseY - predictedY) / std::sqrt(sscpYY / df);
+    s.correlation = sscpXY / std::sqrt(sscpXX * sscpYY);
+    s.dfBase = controls - covariates;
+    s.meanVariance = meanVariance;
+    return s;
+}
+
+BayesDifference ComputeBayesDifference(const BayesSample& sample, double level, BayesPrior prior, BayesGrid grid)
 {
     BayesDifference out;
-    if (!std::isfinite(zX) || !std::isfinite(zY) || !(correlation > -1 && correlation < 1) || sampleSize < 3 ||
-        !(level > 0 && level < 1) || grid.refinement < 1)
+    const double r = sample.correlation;
+    if (!std::isfinite(sample.zX) || !std::isfinite(sample.zY) || !(r > -1 && r < 1) || sample.dfBase < 3 ||
+        !(level > 0 && level < 1) || grid.refinement < 1 || !std::isfinite(sample.meanVariance) ||
+        !(sample.meanVariance > 0))
         return out;
     const bool calibrated = prior == BayesPrior::Calibrated;
-    if (calibrated && sampleSize < 4) {
+    if (calibrated && sample.dfBase < 4) {
         out.status = BayesStatus::TooFewControls;
         return out;
     }
-    const double n = static_cast<double>(sampleSize);
-    const double k = calibrated ? n - 2 : n;
-    const Case c{zX, zY, correlation, calibrated ? n - 2 : n - 1, k - 1, k, calibrated};
-    const double rootN = std::sqrt(n);
-    // Reused by the cases one thread computes: a case's nodes take up to a
-    // few megabytes, whose fresh pages cost a good part of the time.
-    thread_local Posterior post;
-    Integrate(c, rootN, grid.refinement, post);
+    const double base = static_cast<double>(sample.dfBase);
+    const Case c{sample.zX, sample.zY, r, calibrated ? base - 2 : base - 1, calibrated ? base - 2 : base,
+                 sample.meanVariance, calibrated};
+    // Reused by the cases one thread computes: a case's nodes can take
+    // megabytes, whose fresh pages cost a good part of the time.
+    thread_local Workspace ws;
+    BuildAxes(c, grid.refinement, ws);
+    BuildNodes(c, grid.refinement, ws);
+    Posterior& post = ws.post;
 
     // p-hat is Phi(z*) when the sample's difference is negative, 1 - Phi(z*)
-    // otherwise; its mean given Sigma is Phi(-+m / sqrt(1 + 1/n)).
-    const bool negative = zX - zY < 0;
-    const double sign = negative ? 1 : -1;
-    const double spread = std::sqrt(1 + 1 / n);
-    double p = 0;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    for (std::size_t j = 0; j < post.m.size(); ++j) {
-        p += post.w[j] * NormalCdf(sign * post.m[j] / spread);
-        low = std::min(low, post.m[j]);
-        high = std::max(high, post.m[j]);
-    }
-    out.pOneTailed = std::clamp(p, 0.0, 1.0);
+    // otherwise.
+    const bool negative = sample.zX - sample.zY < 0;
+    out.pOneTailed = std::clamp(PosteriorP(c, ws, negative ? 1 : -1), 0.0, 1.0);
     out.pTwoTailed = std::min(1.0, 2 * out.pOneTailed);
     out.percent = 100 * out.pOneTailed;
 
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (double m : post.m) {
+        low = std::min(low, m);
+        high = std::max(high, m);
+    }
     SortIntoBuckets(post, low, high);
     const double tail = (1 - level) / 2;
-    low -= 10 / rootN;
-    high += 10 / rootN;
+    const double rootH = std::sqrt(c.h);
+    low -= (KernelReach + 1) * rootH;
+    high += (KernelReach + 1) * rootH;
     out.zDccLower = Quantile(post, tail, low, high);
     out.zDccUpper = Quantile(post, 1 - tail, low, high);
     // A finer grid's larger buffers (the tests') are released, not kept.
     if (post.m.capacity() > MaxKeptNodes)
-        post = Posterior{};
+        ws = Workspace{};
     if (negative) {
         out.percentLower = 100 * NormalCdf(out.zDccLower);
         out.percentUpper = 100 * NormalCdf(out.zDccUpper);
@@ -598,6 +712,18 @@ BayesDifference ComputeBayesDifference(double zX, double zY, double correlation,
     }
     out.status = BayesStatus::Computed;
     return out;
+}
+
+BayesDifference ComputeBayesDifference(double zX, double zY, double correlation, long long sampleSize,
+                                       double level, BayesPrior prior, BayesGrid grid)
+{
+    BayesSample sample;
+    sample.zX = zX;
+    sample.zY = zY;
+    sample.correlation = correlation;
+    sample.dfBase = sampleSize;
+    sample.meanVariance = sampleSize > 0 ? 1 / static_cast<double>(sampleSize) : 0;
+    return ComputeBayesDifference(sample, level, prior, grid);
 }
 
 } // namespace stats

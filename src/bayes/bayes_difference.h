@@ -1,30 +1,39 @@
 #pragma once
-// The Bayesian difference test between a case's standardized scores on two
-// tasks: how rare the case's difference is among controls (the posterior mean
-// of the proportion of controls showing a more extreme difference) with a
-// credible interval for it and for the effect size of the difference. The
-// posterior is integrated by a deterministic rule (bayes_difference.cpp
-// documents the reduction and the accuracy): the same bits on every run.
+// The Bayesian difference test between a case's scores on two tasks: how rare
+// the case's difference is among controls (the posterior mean of the
+// proportion of controls showing a more extreme difference) with a credible
+// interval for it and for the effect size of the difference, optionally
+// conditioned on covariates. The posterior is integrated by a deterministic
+// rule (bayes_difference.cpp documents the reduction): the same bits on every
+// run.
+//
+// Accuracy, at every input the routine accepts (any number of controls and
+// covariates, any |r| < 1, any finite scores): the p to within 1e-6, the
+// bounds of the effect size's interval to within 1e-4 in z and those of the
+// percentage to within 1e-4 percentage points, the error of the rule itself
+// (shown by a grid twice as fine, a seeded simulation and a published example:
+// tests/bayes).
 
 namespace stats {
 
-// The prior on the controls' covariance matrix.
+// The prior on the controls' covariance matrix (of the tasks given the
+// covariates, when there are covariates).
 enum class BayesPrior {
     // Sigma's posterior proportional to an inverse Wishart with scale
-    // (n - 2) S / (n - 1) and n - 2 degrees of freedom times sqrt(1 - rho^2):
-    // intervals with their nominal coverage; needs n >= 4.
+    // (N - 2) S / (N - 1) and N - 2 degrees of freedom times sqrt(1 - rho^2),
+    // N = n - k: intervals with their nominal coverage; needs N >= 4.
     Calibrated,
-    // Sigma | data ~ inverse Wishart(S, n).
+    // Sigma | data ~ inverse Wishart(S, N).
     Standard,
 };
 
 enum class BayesStatus {
     Computed,
-    // The calibrated prior with fewer than four controls: its posterior is
-    // improper.
+    // The calibrated prior with fewer than four controls (n - k < 4): its
+    // posterior is improper.
     TooFewControls,
-    // Arguments outside the test's domain (n < 3, |r| >= 1, a level not
-    // strictly between 0 and 1, a score that is not finite).
+    // Arguments outside the test's domain (n - k < 3, |r| >= 1, a level not
+    // strictly between 0 and 1, a score or h that is not finite, h <= 0).
     Invalid,
 };
 
@@ -46,10 +55,45 @@ struct BayesGrid {
     int refinement = 1;
 };
 
-// zX, zY: the case's scores standardized by the controls' means and SDs;
-// correlation: the controls' r (strictly between -1 and 1); sampleSize: the
-// number of controls (at least 3, 4 for the calibrated prior); level: the
-// credible intervals' probability (strictly between 0 and 1).
+// What the test conditions on: the controls' regression of the two tasks on
+// k covariates (k = 0: no covariates), and the case. With A the sums of
+// squares and cross-products of the controls over (covariates C, tasks T),
+// A_TT.C = A_TT - A_TC A_CC^-1 A_CT the tasks' residual SSCP, c* the case's
+// covariates and yhat = mean_T + A_TC A_CC^-1 (c* - mean_C) its predicted
+// scores:
+struct BayesSample {
+    // The case's standardized residuals (x* - yhat_X) / s_X.C and
+    // (y* - yhat_Y) / s_Y.C, s.C = sqrt(a_TT.C / (n - 1 - k)): the deficit
+    // test's x_z_cc and y_z_cc (k = 0: the z scores).
+    double zX = 0;
+    double zY = 0;
+    // The tasks' partial correlation given the covariates,
+    // a_XY.C / sqrt(a_XX.C a_YY.C) (k = 0: the controls' r).
+    double correlation = 0;
+    // N = n - k: the base of the posterior's degrees of freedom.
+    long long dfBase = 0;
+    // h = 1/n + (c* - mean_C)' A_CC^-1 (c* - mean_C): mu_T | c* has variance
+    // h Sigma_T.C (k = 0: 1/n).
+    double meanVariance = 0;
+};
+
+// The sample from the case's scores, the predicted scores, the residual SSCP
+// (a_XX.C, a_XY.C, a_YY.C), n controls, k covariates and h.
+BayesSample BayesSampleFromResiduals(double caseX, double caseY, double predictedX, double predictedY,
+                                     double sscpXX, double sscpXY, double sscpYY, long long controls,
+                                     int covariates, double meanVariance);
+
+// The test on the conditional sample: Sigma_T.C's posterior is the prior's
+// inverse Wishart with A_TT.C and N, mu_T | c* ~ N(yhat, h Sigma_T.C), and
+// z* = ((x* - mu_X) / sigma_X.C - (y* - mu_Y) / sigma_Y.C) / sqrt(2 - 2 rho);
+// level: the credible intervals' probability (strictly between 0 and 1).
+BayesDifference ComputeBayesDifference(const BayesSample& sample, double level, BayesPrior prior,
+                                       BayesGrid grid = {});
+
+// Without covariates: zX, zY the case's scores standardized by the controls'
+// means and SDs; correlation the controls' r (strictly between -1 and 1);
+// sampleSize the number of controls (at least 3, 4 for the calibrated prior).
+// The same as the call above with N = n and h = 1/n.
 BayesDifference ComputeBayesDifference(double zX, double zY, double correlation, long long sampleSize,
                                        double level, BayesPrior prior, BayesGrid grid = {});
 

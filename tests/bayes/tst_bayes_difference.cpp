@@ -1,7 +1,9 @@
 // The Bayesian difference test: a published worked example and our own
-// reference for the calibrated prior, the rule against the same rule on a
-// grid twice as fine, the refusals, the direction of the difference, and
-// extreme inputs. The seeded simulation is tst_bayes_simulation.cpp.
+// reference for the calibrated prior (also reached from the controls' summary
+// figures through the conditional sample), the rule against the same rule on
+// a grid twice as fine (with and without covariates), the refusals, the
+// direction of the difference, and extreme inputs. The seeded simulations are
+// tst_bayes_simulation.cpp, the 800 edge inputs tst_bayes_edges.cpp.
 
 #include <QtTest>
 
@@ -11,6 +13,7 @@
 
 using stats::BayesDifference;
 using stats::BayesPrior;
+using stats::BayesSample;
 using stats::BayesStatus;
 using stats::ComputeBayesDifference;
 
@@ -33,10 +36,14 @@ class TestBayesDifference : public QObject {
 private slots:
     void workedExample_data();
     void workedExample();
+    void workedExampleFromSummary_data();
+    void workedExampleFromSummary();
     void finerGridAgrees_data();
     void finerGridAgrees();
     void refusals_data();
     void refusals();
+    void sampleRefusals_data();
+    void sampleRefusals();
     void swappedTasksMirror_data();
     void swappedTasksMirror();
     void extremeInputsStayInRange_data();
@@ -98,10 +105,50 @@ void TestBayesDifference::workedExample()
     QCOMPARE(b.percent, 100 * b.pOneTailed);
 }
 
+// The worked example from the controls' summary figures (means 100 and 50,
+// SDs 15 and 10, the example's r and n) and the case's raw scores, through
+// the conditional sample with no covariate: the standardized residuals are
+// the z scores, the partial r is r, N = n and h = 1/n, so the published
+// figures come back.
+void TestBayesDifference::workedExampleFromSummary_data()
+{
+    QTest::addColumn<BayesPrior>("prior");
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<double>("zLower");
+    QTest::addColumn<double>("zUpper");
+    QTest::newRow("standard, published") << BayesPrior::Standard << 15.33 << -1.7152 << -0.4554;
+    QTest::newRow("calibrated") << BayesPrior::Calibrated << 16.082 << -1.6897 << -0.4191;
+}
+
+void TestBayesDifference::workedExampleFromSummary()
+{
+    QFETCH(BayesPrior, prior);
+    QFETCH(double, percent);
+    QFETCH(double, zLower);
+    QFETCH(double, zUpper);
+
+    const double df = ExampleN - 1;
+    const BayesSample sample = stats::BayesSampleFromResiduals(
+        100 + 15 * ExampleZx, 50 + 10 * ExampleZy, 100, 50, df * 15 * 15, df * ExampleR * 15 * 10, df * 10 * 10,
+        ExampleN, 0, 1.0 / ExampleN);
+    QVERIFY(std::fabs(sample.zX - ExampleZx) < 1e-12);
+    QVERIFY(std::fabs(sample.zY - ExampleZy) < 1e-12);
+    QVERIFY(std::fabs(sample.correlation - ExampleR) < 1e-12);
+    QCOMPARE(sample.dfBase, ExampleN);
+    const BayesDifference b = stats::ComputeBayesDifference(sample, 0.95, prior);
+    QCOMPARE(b.status, BayesStatus::Computed);
+    QVERIFY2(std::fabs(b.percent - percent) <= (prior == BayesPrior::Standard ? 0.005 : 0.0005),
+             qPrintable(QString::number(b.percent, 'g', 10)));
+    QVERIFY2(std::fabs(b.zDccLower - zLower) <= 0.00005, qPrintable(QString::number(b.zDccLower, 'g', 10)));
+    QVERIFY2(std::fabs(b.zDccUpper - zUpper) <= 0.00005, qPrintable(QString::number(b.zDccUpper, 'g', 10)));
+}
+
 // The rule on a grid with every step halved: the p within 1e-8, the bounds
 // within 1e-4 in their own units (z and percentage points). The rows cover
 // the fewest controls each prior allows (where the chi-square variables are
-// most skewed), r of both signs, differences of both signs and both priors.
+// most skewed), r of both signs, differences of both signs and both priors;
+// with covariates (h above 1/N), N = n - k as low as each prior allows and h
+// up to 2 (a case far from the controls' covariates).
 void TestBayesDifference::finerGridAgrees_data()
 {
     QTest::addColumn<BayesPrior>("prior");
@@ -110,16 +157,25 @@ void TestBayesDifference::finerGridAgrees_data()
     QTest::addColumn<double>("r");
     QTest::addColumn<long long>("n");
     QTest::addColumn<double>("level");
+    QTest::addColumn<double>("h");  // 0: 1/n, no covariate
 
-    QTest::newRow("example, standard") << BayesPrior::Standard << ExampleZx << ExampleZy << ExampleR << 28LL << 0.95;
+    QTest::newRow("example, standard") << BayesPrior::Standard << ExampleZx << ExampleZy << ExampleR << 28LL << 0.95
+                                       << 0.0;
     QTest::newRow("example, calibrated") << BayesPrior::Calibrated << ExampleZx << ExampleZy << ExampleR << 28LL
-                                         << 0.95;
-    QTest::newRow("n 3, standard") << BayesPrior::Standard << -2.0 << 1.0 << 0.5 << 3LL << 0.95;
-    QTest::newRow("n 4, calibrated") << BayesPrior::Calibrated << -2.0 << 1.0 << 0.5 << 4LL << 0.95;
-    QTest::newRow("n 5, r 0, calibrated") << BayesPrior::Calibrated << 2.5 << -0.5 << 0.0 << 5LL << 0.9;
-    QTest::newRow("n 12, r -0.6, standard") << BayesPrior::Standard << 1.0 << -1.5 << -0.6 << 12LL << 0.99;
-    QTest::newRow("n 40, r 0.9, calibrated") << BayesPrior::Calibrated << -3.0 << -1.0 << 0.9 << 40LL << 0.95;
-    QTest::newRow("n 1e5, standard") << BayesPrior::Standard << 0.7 << -0.2 << 0.3 << 100000LL << 0.95;
+                                         << 0.95 << 0.0;
+    QTest::newRow("n 3, standard") << BayesPrior::Standard << -2.0 << 1.0 << 0.5 << 3LL << 0.95 << 0.0;
+    QTest::newRow("n 4, calibrated") << BayesPrior::Calibrated << -2.0 << 1.0 << 0.5 << 4LL << 0.95 << 0.0;
+    QTest::newRow("n 5, r 0, calibrated") << BayesPrior::Calibrated << 2.5 << -0.5 << 0.0 << 5LL << 0.9 << 0.0;
+    QTest::newRow("n 12, r -0.6, standard") << BayesPrior::Standard << 1.0 << -1.5 << -0.6 << 12LL << 0.99 << 0.0;
+    QTest::newRow("n 40, r 0.9, calibrated") << BayesPrior::Calibrated << -3.0 << -1.0 << 0.9 << 40LL << 0.95
+                                             << 0.0;
+    QTest::newRow("n 1e5, standard") << BayesPrior::Standard << 0.7 << -0.2 << 0.3 << 100000LL << 0.95 << 0.0;
+    QTest::newRow("N 3, h 0.6, standard") << BayesPrior::Standard << -3.0 << 0.5 << 0.4 << 3LL << 0.95 << 0.6;
+    QTest::newRow("N 4, h 2, calibrated") << BayesPrior::Calibrated << -1.0 << 2.0 << -0.7 << 4LL << 0.95 << 2.0;
+    QTest::newRow("N 9, h 0.3, r 0.95, standard") << BayesPrior::Standard << -6.0 << -5.0 << 0.95 << 9LL << 0.9
+                                                  << 0.3;
+    QTest::newRow("N 50, h 0.05, calibrated") << BayesPrior::Calibrated << 4.0 << 4.5 << -0.2 << 50LL << 0.99
+                                              << 0.05;
 }
 
 void TestBayesDifference::finerGridAgrees()
@@ -130,9 +186,11 @@ void TestBayesDifference::finerGridAgrees()
     QFETCH(double, r);
     QFETCH(long long, n);
     QFETCH(double, level);
+    QFETCH(double, h);
 
-    const BayesDifference coarse = ComputeBayesDifference(zX, zY, r, n, level, prior);
-    const BayesDifference fine = ComputeBayesDifference(zX, zY, r, n, level, prior, {2});
+    const BayesSample sample{zX, zY, r, n, h > 0 ? h : 1.0 / static_cast<double>(n)};
+    const BayesDifference coarse = ComputeBayesDifference(sample, level, prior);
+    const BayesDifference fine = ComputeBayesDifference(sample, level, prior, {2});
     QCOMPARE(coarse.status, BayesStatus::Computed);
     QCOMPARE(fine.status, BayesStatus::Computed);
     auto near = [](double a, double b, double tolerance) {
@@ -179,6 +237,35 @@ void TestBayesDifference::refusals()
     QFETCH(double, level);
     QFETCH(BayesStatus, status);
     QCOMPARE(ComputeBayesDifference(zX, -0.5, r, n, level, prior).status, status);
+}
+
+// The conditional sample's own refusals: h must be positive and finite, and
+// N = n - k decides as n does without covariates.
+void TestBayesDifference::sampleRefusals_data()
+{
+    QTest::addColumn<BayesPrior>("prior");
+    QTest::addColumn<long long>("dfBase");
+    QTest::addColumn<double>("h");
+    QTest::addColumn<BayesStatus>("status");
+
+    QTest::newRow("h 0") << BayesPrior::Standard << 10LL << 0.0 << BayesStatus::Invalid;
+    QTest::newRow("h negative") << BayesPrior::Standard << 10LL << -0.1 << BayesStatus::Invalid;
+    QTest::newRow("h NaN") << BayesPrior::Standard << 10LL << std::numeric_limits<double>::quiet_NaN()
+                           << BayesStatus::Invalid;
+    QTest::newRow("h infinite") << BayesPrior::Calibrated << 10LL << HUGE_VAL << BayesStatus::Invalid;
+    QTest::newRow("N 2, standard") << BayesPrior::Standard << 2LL << 0.7 << BayesStatus::Invalid;
+    QTest::newRow("N 3, standard") << BayesPrior::Standard << 3LL << 0.7 << BayesStatus::Computed;
+    QTest::newRow("N 3, calibrated") << BayesPrior::Calibrated << 3LL << 0.7 << BayesStatus::TooFewControls;
+    QTest::newRow("N 4, calibrated") << BayesPrior::Calibrated << 4LL << 0.7 << BayesStatus::Computed;
+}
+
+void TestBayesDifference::sampleRefusals()
+{
+    QFETCH(BayesPrior, prior);
+    QFETCH(long long, dfBase);
+    QFETCH(double, h);
+    QFETCH(BayesStatus, status);
+    QCOMPARE(ComputeBayesDifference(BayesSample{-1.5, 0.5, 0.3, dfBase, h}, 0.95, prior).status, status);
 }
 
 // Swapping the tasks turns the difference's sign: the p and the percentage
