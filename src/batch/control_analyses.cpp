@@ -74,17 +74,27 @@ void ComputeCovariateBayes(CaseOutcome& outcome, const AnalysisSettings& setting
     if (!outcome.computed)
         return;
     const bool calibrated = settings.prior == stats::BayesPrior::Calibrated;
-    const normative::ConditionalFigures& c = outcome.results.covariate.conditional;
-    outcome.results.bayes = {};
-    if (!normative::BayesianColumnsDefined(c.dfBase, calibrated)) {
+    const normative::CovariateCase& c = outcome.results.covariate;
+    stats::BayesDifference& b = outcome.results.bayes;
+    b = {};
+    if (!normative::BayesianColumnsDefined(c.conditional.dfBase, calibrated)) {
         outcome.note = calibrated ? "Test bayesiano non calcolato: con il prior calibrato servono almeno 4 "
                                     "controlli più delle covariate (n - k >= 4); con --prior standard bastano 3."
                                   : "Test bayesiano non calcolato: servono almeno 3 controlli più delle "
                                     "covariate (n - k >= 3).";
         return;
     }
-    outcome.note = "Test bayesiano con covariate non disponibile in questa versione: le colonne bayes_ restano "
-                   "vuote.";
+    // The test on the conditional figures: the residual z scores, the
+    // partial correlation, n - k and h.
+    stats::BayesSample sample;
+    sample.zX = c.x.estimates.zCc;
+    sample.zY = c.y.estimates.zCc;
+    sample.correlation = c.conditional.partialCorrelation;
+    sample.dfBase = c.conditional.dfBase;
+    sample.meanVariance = c.conditional.h;
+    b = stats::ComputeBayesDifference(sample, settings.level, settings.prior);
+    if (b.status != stats::BayesStatus::Computed)
+        outcome.note = "Test bayesiano non calcolato: dati fuori dal suo dominio.";
 }
 
 void ComputeCovariateVerdict(CaseOutcome& outcome, const AnalysisSettings& settings)

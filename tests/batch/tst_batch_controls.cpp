@@ -9,14 +9,18 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include "batch/batch_output.h"
 #include "batch/batch_run.h"
 #include "batch/case_reader.h"
 #include "batch/options.h"
+#include "bayes/bayes_difference.h"
 #include "normative/control_sample.h"
 #include "normative/covariate_test.h"
+#include "rules/verdict.h"
 #include "support/memory_io.h"
 
 namespace {
@@ -109,6 +113,8 @@ private slots:
     void eightFigures();
     void covariates_data();
     void covariates();
+    void covariateBayes_data();
+    void covariateBayes();
     void refusedRows_data();
     void refusedRows();
     void refusedFiles_data();
@@ -247,6 +253,61 @@ void TestBatchControls::covariates()
             expected.push_back(Shortest(c.zDcc));
         expected.push_back("");
         QCOMPARE(rows[i], expected);
+    }
+}
+
+void TestBatchControls::covariateBayes_data()
+{
+    QTest::addColumn<QString>("prior");
+    QTest::newRow("calibrated") << "calibrated";
+    QTest::newRow("standard") << "standard";
+}
+
+// With covariates the Bayesian columns are the test on the conditional
+// sample, which the Bayesian library forms here from the case's scores, the
+// predicted scores, the residual SSCP, n, k and h: its z scores and partial
+// correlation must be the deficit tests' own. The verdict's difference is
+// the Bayesian p.
+void TestBatchControls::covariateBayes()
+{
+    QFETCH(QString, prior);
+
+    const Result got = Run({"--controls", "c", "--task", "naming", "--task", "fluency", "--covariate", "age",
+                            "--covariate", "school", "--verdict", "--prior", prior},
+                           RawControls, Patients);
+    QCOMPARE(got.status, 0);
+    const auto rows = Rows(got.out, ',');
+    const auto model = std::get<normative::CovariateModel>(
+        normative::CovariateModel::Make(Sample(RawControls), {{"naming", "fluency"}, {"age", "school"}}));
+    const stats::BayesPrior p = prior == "standard" ? stats::BayesPrior::Standard : stats::BayesPrior::Calibrated;
+    const auto header = rows.front();
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto patient = Rows(Patients, ',')[i];
+        const double x = std::stod(patient[2]);
+        const double y = std::stod(patient[1]);
+        const normative::CovariateCase c = model.Test({std::stod(patient[3]), std::stod(patient[4])}, x, y, 0.95);
+        const normative::ConditionalFigures& f = c.conditional;
+        const stats::BayesSample sample = stats::BayesSampleFromResiduals(
+            x, y, f.predictedX, f.predictedY, f.sscpXX, f.sscpXY, f.sscpYY, model.SampleSize(), 2, f.h);
+        QVERIFY(std::fabs(sample.zX - c.x.estimates.zCc) <= 1e-13 * std::max(1.0, std::fabs(sample.zX)));
+        QVERIFY(std::fabs(sample.zY - c.y.estimates.zCc) <= 1e-13 * std::max(1.0, std::fabs(sample.zY)));
+        QVERIFY(std::fabs(sample.correlation - f.partialCorrelation) <= 1e-13);
+        QCOMPARE(sample.dfBase, model.SampleSize() - 2);
+        const stats::BayesDifference b = stats::ComputeBayesDifference(sample, 0.95, p);
+        QCOMPARE(b.status, stats::BayesStatus::Computed);
+        // Ten significant digits, as the column is written.
+        const auto ten = [](double v) { return QByteArray::number(v, 'g', 10).toDouble(); };
+        QCOMPARE(std::stod(rows[i][column("bayes_p_two_tailed")]), ten(b.pTwoTailed));
+        QCOMPARE(std::stod(rows[i][column("bayes_z_dcc_lower")]), ten(b.zDccLower));
+        QCOMPARE(std::stod(rows[i][column("bayes_percent_upper")]), ten(b.percentUpper));
+        const auto verdict = rules::DecideVerdict(rules::DeficitP(c.x.estimates, false),
+                                                  rules::DeficitP(c.y.estimates, false), b.pTwoTailed,
+                                                  c.x.estimates.zCc, c.y.estimates.zCc, {}, 0.05);
+        QVERIFY(verdict);
+        QCOMPARE(rows[i][column("verdict")], std::string(rules::VerdictText(*verdict)));
     }
 }
 
