@@ -118,10 +118,10 @@ std::size_t PredictionCost(const stats::DiscrepancyInputs&) { return 1; }
 std::size_t CovariateTestsCost(const stats::DiscrepancyInputs&) { return 600; }
 
 const std::string_view ControlsOptionHelp =
-    "  --controls FILE\n"
-    "               the control sample from FILE, raw scores or summary figures\n"
-    "               (below); the cases are then patients, one a line, their\n"
-    "               columns named by the first line\n"
+    "  --controls CONTROLS\n"
+    "               the control sample from CONTROLS, raw scores or summary\n"
+    "               figures (below); the cases are then patients, one a line,\n"
+    "               their columns named by the first line\n"
     "  --task NAME  with --controls, a task of the control file: the first\n"
     "               --task is X, a second one Y\n"
     "  --covariate NAME\n"
@@ -133,10 +133,10 @@ const std::string_view ControlsOptionHelp =
     "               copied after line\n";
 
 const std::string_view ControlsColumnsHelp =
-    "With --controls FILE the control sample comes from FILE, read as the input is\n"
-    "(separators, quotes, encodings; the decimal mark of --decimal or of its first\n"
-    "figure with one). Its header tells its shape, names compared without regard\n"
-    "to case:\n"
+    "With --controls CONTROLS the control sample comes from CONTROLS, read as the\n"
+    "input is (separators, quotes, encodings; the decimal mark of --decimal or of\n"
+    "its first figure with one). Its header tells its shape, names compared\n"
+    "without regard to case:\n"
     "  raw      a header naming the variables, then one row per control (at least\n"
     "           3): n is the number of rows; means, SDs (n - 1) and correlations\n"
     "           are computed in extended precision with compensated sums, in two\n"
@@ -168,8 +168,8 @@ const std::string_view ControlsColumnsHelp =
     "and its p, percentage below and intervals as with --estimates, the interval\n"
     "of x_z_cc from x_z_cc / sqrt(h), a noncentral t with m df (likewise y_). The\n"
     "Bayesian deficit test on the regression of the task on the covariates, with\n"
-    "the prior of one task's (flat on the coefficients, 1/sigma^2), gives the same\n"
-    "p and intervals. z_dcc = (x_z_cc - y_z_cc) / sqrt(2 - 2 r), r the tasks'\n"
+    "the one-task test's prior (flat on the coefficients, 1/sigma^2), gives the\n"
+    "same p and intervals. z_dcc = (x_z_cc - y_z_cc) / sqrt(2 - 2 r), r the tasks'\n"
     "partial correlation given the covariates. The columns, after x_predicted and\n"
     "y_predicted: the x_ and y_ estimate columns, z_dcc, the bayes_ columns with\n"
     "--bayes, verdict with --verdict, error; not the worksheet's, whose test has\n"
@@ -182,6 +182,7 @@ const std::string_view ControlsColumnsHelp =
     "implies --bayes. A row is refused (its line kept, error saying why, exit\n"
     "status 1) when a value it needs is missing or not a number, when m < 1, or\n"
     "when the covariates are collinear among the controls (A_CC singular). The\n"
-    "figures are accurate to about 1e-12 relative, as the estimates.\n";
+    "deficit figures are accurate to about 1e-12 relative, as the estimates; the\n"
+    "Bayesian figures as stated for --bayes.\n";
 
 } // namespace batch

@@ -18,8 +18,11 @@ constexpr std::string_view UsageStart =
     "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
     "       nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"
     "                     [--verdict [--alpha A] [--higher-worse T]] [FILE]\n"
+    "       nalf_it-batch --controls CONTROLS --task X [--task Y] [--covariate C]...\n"
+    "                     [--id-column NAME] [other options] [FILE]\n"
     "Runs the discrepancy test on every case of FILE, or of standard input when\n"
-    "FILE is absent or '-'.\n"
+    "FILE is absent or '-'; with --controls, compares every patient of FILE with\n"
+    "the control sample of CONTROLS (below).\n"
     "\n"
     "Input: one case per line, eight figures in the worksheet's order: control\n"
     "mean X, control SD X, control mean Y, control SD Y, correlation, sample size,\n"
@@ -108,7 +111,8 @@ constexpr std::string_view UsageEnd =
     "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
     "\n"
     "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
-    "2 for a usage error, an unreadable input or a spreadsheet file.\n";
+    "2 for a usage error, an unreadable input or a spreadsheet file, or a refused\n"
+    "control file.\n";
 
 // The value of a whole-number option: from 1 to `most`; `what` names it in
 // the message (e.g. "a whole number").
