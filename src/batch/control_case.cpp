@@ -1,5 +1,6 @@
 #include "batch/control_case.h"
 
+#include <algorithm>
 #include <charconv>
 #include <variant>
 
@@ -40,9 +41,12 @@ bool ReadWorksheetFigures(const ControlSetup& setup, DecimalMark& mark, char dec
         // The scores through the file's mark; the control figures already
         // have the point.
         const bool score = field.text == &SummaryFigures::scoreX || field.text == &SummaryFigures::scoreY;
-        if (!score)
+        if (!score) {
+            // Shown, in a report, with the file's mark.
             scratch.pointText = entry;
-        else if (!mark.ToPoint(entry, scratch.pointText, scratch.refusal)) {
+            if (std::string& shown = in.figures.*field.text; mark.Mark() == ',')
+                std::replace(shown.begin(), shown.end(), '.', ',');
+        } else if (!mark.ToPoint(entry, scratch.pointText, scratch.refusal)) {
             outcome.warning = rules::RefusedEntryWarning(caption, entry, scratch.refusal);
             return false;
         }
