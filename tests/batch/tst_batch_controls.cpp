@@ -113,6 +113,8 @@ private slots:
     void eightFigures();
     void covariates_data();
     void covariates();
+    void summaryOfRawGivesTheSameRun_data();
+    void summaryOfRawGivesTheSameRun();
     void covariateBayes_data();
     void covariateBayes();
     void refusedRows_data();
@@ -254,6 +256,37 @@ void TestBatchControls::covariates()
         expected.push_back("");
         QCOMPARE(rows[i], expected);
     }
+}
+
+void TestBatchControls::summaryOfRawGivesTheSameRun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("two tasks, covariates, Bayesian") << QStringList{"--task", "naming", "--task", "fluency",
+                                                                    "--covariate", "age", "--covariate", "school",
+                                                                    "--verdict"};
+    QTest::newRow("two tasks, all") << QStringList{"--task", "naming", "--task", "fluency", "--estimates", "--bayes",
+                                                   "--verdict"};
+    QTest::newRow("one task, a covariate") << QStringList{"--task", "fluency", "--covariate", "school"};
+}
+
+// The raw file's figures written as a summary file (each number in its
+// shortest exact form, Italian style) give the same output, byte for byte.
+void TestBatchControls::summaryOfRawGivesTheSameRun()
+{
+    QFETCH(QStringList, options);
+
+    QByteArray summary;
+    for (const normative::TextRow& row : normative::SummaryTable(Sample(RawControls), ',')) {
+        for (std::size_t i = 0; i < row.fields.size(); ++i)
+            summary += (i ? ";" : "") + QByteArray::fromStdString(row.fields[i]);
+        summary += '\n';
+    }
+    const Result raw = Run(QStringList{"--controls", "c"} + options, RawControls, Patients);
+    const Result fromSummary = Run(QStringList{"--controls", "c"} + options, summary, Patients);
+    QCOMPARE(raw.status, 0);
+    QCOMPARE(fromSummary.status, raw.status);
+    QCOMPARE(fromSummary.out, raw.out);
+    QCOMPARE(fromSummary.err, raw.err);
 }
 
 void TestBatchControls::covariateBayes_data()
