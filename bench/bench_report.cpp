@@ -8,7 +8,7 @@
 #include "batch/batch_output.h"
 #include "support/string_report_target.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "rules/report.h"
 #include "support/batch_cases.h"
 #include "rules/entry_captions.h"
@@ -59,10 +59,10 @@ BENCHMARK(BM_ReportStream);
 void BM_BatchCsvLine(benchmark::State& state)
 {
     const std::string line = "100,15,50,10,0.6,20,70,55\n";
-    batch::CaseReader reader;
+    command::CsvReader reader;
     batch::CaseEvaluator evaluator('.');
     std::string out;
-    const batch::CaseReader::Sink onCase = [&](const batch::InputCase& c) {
+    const command::CsvReader::Sink onCase = [&](const command::InputRow& c) {
         batch::AppendCsvRow(out, c.line, batch::Evaluate(evaluator, c.fields));
     };
     for (auto _ : state) {

@@ -30,10 +30,11 @@
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "support/batch_cases.h"
+#include "support/memory_io.h"
 #include "support/recording_ui.h"
 #include "rules/entry_captions.h"
 #include "dialogs/entry_dialogs.h"
@@ -44,32 +45,7 @@ using namespace dialogs;
 
 namespace {
 
-using batch::InputCase;
-
-bool SameCases(const std::vector<InputCase>& a, const std::vector<InputCase>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].line != b[i].line || a[i].fields != b[i].fields)
-            return false;
-    return true;
-}
-
-std::vector<InputCase> ReadInChunks(const std::string& input)
-{
-    std::vector<InputCase> cases;
-    const auto keep = [&cases](const InputCase& c) { cases.push_back(c); };
-    batch::CaseReader reader;
-    std::size_t pos = 0;
-    for (std::size_t i = 0; pos < input.size(); ++i) {
-        const std::size_t n = 1 + static_cast<unsigned char>(input[i % input.size()]) % 13;
-        reader.Feed(std::string_view(input).substr(pos, n), keep);
-        pos += n;
-    }
-    reader.Finish(keep);
-    return cases;
-}
+using command::InputRow;
 
 std::vector<std::string> NaiveSplit(std::string_view line, char separator)
 {
@@ -172,7 +148,7 @@ bool IsEntryNumber(const std::string& input, const std::string& field)
 {
     ParseEntry(field, "caption");
     const bool accepted = !EntryErrorFlag;
-    const bool looks = batch::ReadsAsEntryNumber(field);
+    const bool looks = command::ReadsAsEntryNumber(field);
     if (accepted) {
         FUZZ_REQUIRE(looks, input);
     } else if (looks && field.find(',') == std::string::npos) {  // a decimal comma: a number to the reader
@@ -196,7 +172,7 @@ bool ReadsAsHeader(const std::string& input, const std::vector<std::string>& fie
     return letter && !number;
 }
 
-void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
+void VerifyCases(const std::string& input, const std::vector<InputRow>& cases)
 {
     char separator = '\0';
     bool headerChecked = false;
@@ -206,10 +182,10 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
             continue;
         std::vector<std::string> fields;
         if (separator == '\0') {
-            separator = batch::DetectSeparator(line);
+            separator = command::DetectSeparator(line);
             FUZZ_REQUIRE(separator == ',' || separator == ';' || separator == '\t', input);
         }
-        batch::SplitFields(line, separator, fields);
+        command::SplitFields(line, separator, fields);
         FUZZ_REQUIRE(!fields.empty(), input);
         bool blank = true;
         for (const std::string& field : fields)
@@ -231,7 +207,7 @@ void VerifyCases(const std::string& input, const std::vector<InputCase>& cases)
         if (line.find('"') == std::string::npos)
             FUZZ_REQUIRE(fields == NaiveSplit(line, separator), input);
         std::vector<std::string> again;
-        batch::SplitFields(QuotedLine(fields, separator), separator, again);
+        command::SplitFields(QuotedLine(fields, separator), separator, again);
         FUZZ_REQUIRE(again == fields, input);
     }
     FUZZ_REQUIRE(next == cases.size(), input);
@@ -278,7 +254,7 @@ bool HasComma(const std::vector<std::string>& fields)
     return false;
 }
 
-void VerifyOutcome(const std::string& input, const InputCase& c)
+void VerifyOutcome(const std::string& input, const InputRow& c)
 {
     RecordingUi& ui = Recorder();
     ui.Clear();
@@ -321,7 +297,7 @@ void VerifyOutcome(const std::string& input, const InputCase& c)
     FUZZ_REQUIRE(!row.empty() && row.back() == '\n' && row.find('\n') == row.size() - 1, input);
     FUZZ_REQUIRE(DecodesAsUtf8(row), input);
     std::vector<std::string> fields;
-    batch::SplitFields(std::string_view(row).substr(0, row.size() - 1), ',', fields);
+    command::SplitFields(std::string_view(row).substr(0, row.size() - 1), ',', fields);
     FUZZ_REQUIRE(fields.size() == 9 && fields[0] == std::to_string(c.line), input);
     if (!outcome.computed) {
         for (std::size_t i = 1; i < 8; ++i)
@@ -346,8 +322,8 @@ void FuzzBatchInput(const std::uint8_t* data, std::size_t size)
     const std::string input(reinterpret_cast<const char*>(data), size);
     ui::Install(&Recorder());
     Recorder().Clear();
-    const std::vector<InputCase> cases = batch::ReadCases(input);
-    FUZZ_REQUIRE(SameCases(ReadInChunks(input), cases), input);
+    const std::vector<InputRow> cases = command::ReadRowsOf(input);
+    FUZZ_REQUIRE(command::SameRows(command::ReadRowsInChunks(input), cases), input);
     for (const std::string_view magic : {"PK\x03\x04", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"}) {
         if (input.rfind(magic, 0) == 0) {
             FUZZ_REQUIRE(cases.empty(), input);

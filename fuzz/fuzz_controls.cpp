@@ -32,7 +32,7 @@
 #include <variant>
 #include <vector>
 
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/control_sample_input.h"
 #include "fuzz_check.h"
 #include "normative/control_sample.h"
@@ -67,9 +67,9 @@ bool SameName(const std::string& a, const std::string& b)
 
 std::vector<TextRow> ReadRows(const std::string& file)
 {
-    batch::CaseReader reader;
+    command::CsvReader reader;
     std::vector<TextRow> rows(1);
-    const batch::CaseReader::Sink keep = [&rows](const batch::InputCase& c) { rows.push_back({c.line, c.fields}); };
+    const command::CsvReader::Sink keep = [&rows](const command::InputRow& c) { rows.push_back({c.line, c.fields}); };
     reader.Feed(file, keep);
     reader.Finish(keep);
     if (reader.Header().empty())
@@ -185,7 +185,7 @@ void CheckHeaderMapping(const std::string& input, const std::string& line, const
                         int tasks, int covariates)
 {
     std::vector<std::string> header;
-    batch::SplitFields(line, batch::DetectSeparator(line), header);
+    command::SplitFields(line, command::DetectSeparator(line), header);
     std::vector<std::string> taskNames;
     std::vector<std::string> covariateNames;
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -256,10 +256,10 @@ void FuzzControls(const std::uint8_t* data, std::size_t size)
         batch::Options options;
         options.decimal = mark;
         options.tasks = {"a"};
-        batch::MemorySource source(file, 1 + choice % 13);
+        command::MemorySource source(file, 1 + choice % 13);
         const auto loaded = batch::LoadControls(source, "'c'", options);
         if (const auto* message = std::get_if<std::string>(&loaded))
-            FUZZ_REQUIRE(message->rfind("the control file 'c'", 0) == 0, input);
+            FUZZ_REQUIRE(message->rfind("il file dei controlli 'c'", 0) == 0, input);
     }
 
     const std::vector<TextRow> rows = ReadRows(file);

@@ -1,10 +1,15 @@
 #include "batch/analyses.h"
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
 #include "batch/control_analyses.h"
+#include "command/ascii_case.h"
+#include "command/command_io.h"
+#include "command/decimal_mark.h"
 
 namespace batch {
 namespace {
@@ -17,7 +22,7 @@ constexpr std::string_view TestColumns[] = {"z_x", "z_y", "t", "df", "p_two_tail
 
 void ComputeTest(CaseOutcome& outcome, const AnalysisSettings&) { ComputeCase(outcome); }
 
-void WriteTest(CsvFields& fields, const CaseOutcome& outcome)
+void WriteTest(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::DiscrepancyResult& r = outcome.results.test;
     fields.Number(r.zX);
@@ -61,7 +66,7 @@ void ComputeEstimates(CaseOutcome& outcome, const AnalysisSettings& settings)
                                                     settings.level);
 }
 
-void WriteEstimates(CsvFields& fields, const CaseOutcome& outcome)
+void WriteEstimates(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::CaseEstimates& e = outcome.results.estimates;
     for (const stats::TaskEstimates* task : {&e.x, &e.y})
@@ -122,7 +127,7 @@ void ComputeBayes(CaseOutcome& outcome, const AnalysisSettings& settings)
 }
 
 // All empty when it was not computed.
-void WriteBayes(CsvFields& fields, const CaseOutcome& outcome)
+void WriteBayes(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     const stats::BayesDifference& b = outcome.results.bayes;
     if (b.status != stats::BayesStatus::Computed) {
@@ -137,6 +142,12 @@ void WriteBayes(CsvFields& fields, const CaseOutcome& outcome)
 // A few milliseconds (see bench/README.md): such a case is a hand-over of
 // its own.
 std::size_t BayesCost(const stats::DiscrepancyInputs&) { return 4000; }
+
+// Its blocks in flight per worker. A block is then one case, a few hundred
+// bytes of output, whose time varies twentyfold from case to case (a few
+// milliseconds to some tens): the other workers go on past a slow case at
+// the head only with a window of a few dozen cases each.
+constexpr int BayesWindow = 32;
 
 // The verdict (rules/verdict.h): the deficit tests from the estimates (the
 // modified t-test), the difference from the test's two-tailed p, at alpha.
@@ -157,7 +168,7 @@ void ComputeVerdict(CaseOutcome& outcome, const AnalysisSettings& settings)
                                                    r.test.pTwoTailed, r.test.zX, r.test.zY, d, settings.alpha);
 }
 
-void WriteVerdict(CsvFields& fields, const CaseOutcome& outcome)
+void WriteVerdict(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     if (outcome.results.verdict)
         fields.Text(rules::VerdictText(*outcome.results.verdict));
@@ -167,6 +178,77 @@ void WriteVerdict(CsvFields& fields, const CaseOutcome& outcome)
 
 std::size_t NoCost(const stats::DiscrepancyInputs&) { return 0; }
 
+// The options that set the analyses: the intervals' level (the estimates,
+// the Bayesian test), the prior, the verdict's alpha and directions.
+
+// A number strictly between 0 and 1, with the point or the comma, read
+// whatever the locale (`example` shows one in the message).
+std::string ReadFraction(std::string_view option, std::string_view text, const char* example, double& value)
+{
+    const std::optional<double> read = command::ReadOptionNumber(text);
+    if (!read || !(*read > 0 && *read < 1))
+        return "valore di " + std::string(option) + " non valido " + command::Quoted(text)
+               + ": un numero strettamente compreso tra 0 e 1, come " + example + " (vedi --help)";
+    value = *read;
+    return {};
+}
+
+std::string ReadLevel(std::string_view text, AnalysisSettings& s)
+{
+    return ReadFraction("--level", text, "0.95", s.level);
+}
+
+std::string ReadAlpha(std::string_view text, AnalysisSettings& s)
+{
+    return ReadFraction("--alpha", text, "0.05", s.alpha);
+}
+
+// calibrated or standard, in either case.
+std::string ReadPrior(std::string_view text, AnalysisSettings& s)
+{
+    const std::string prior = command::AsciiLower(text);
+    if (prior == "calibrated")
+        s.prior = stats::BayesPrior::Calibrated;
+    else if (prior == "standard")
+        s.prior = stats::BayesPrior::Standard;
+    else
+        return "valore di --prior non valido " + command::Quoted(text) + ": calibrated o standard (vedi --help)";
+    return {};
+}
+
+// X, Y or XY, in either case.
+std::string ReadHigherWorse(std::string_view text, AnalysisSettings& s)
+{
+    const std::string tasks = command::AsciiLower(text);
+    if (tasks != "x" && tasks != "y" && tasks != "xy" && tasks != "yx")
+        return "valore di --higher-worse non valido " + command::Quoted(text) + ": X, Y o XY (vedi --help)";
+    s.directions.xHigherIsWorse = tasks.find('x') != std::string::npos;
+    s.directions.yHigherIsWorse = tasks.find('y') != std::string::npos;
+    return {};
+}
+
+const SettingOption Settings[] = {
+    {"--prior",
+     "  --prior P    il prior del test bayesiano: calibrated (predefinito; almeno 4\n"
+     "               controlli) o standard; solo con --bayes\n",
+     ReadPrior},
+    {"--level",
+     "  --level L    il livello degli intervalli, un numero strettamente compreso\n"
+     "               tra 0 e 1 (predefinito 0.95); solo con --estimates o --bayes\n",
+     ReadLevel},
+    {"--alpha",
+     "  --alpha A    il livello di significativita' del verdetto, un numero\n"
+     "               strettamente compreso tra 0 e 1 (predefinito 0.05); solo con\n"
+     "               --verdict\n",
+     ReadAlpha},
+    {"--higher-worse",
+     "  --higher-worse T\n"
+     "               per il verdetto, i punteggi piu' alti sono i peggiori al test\n"
+     "               X, Y o entrambi (XY): test che contano errori o tempi (in modo\n"
+     "               predefinito i peggiori sono i piu' bassi); solo con --verdict\n",
+     ReadHigherWorse},
+};
+
 const Analysis Table[] = {
     {AnalysisId::PredictedX, {}, ControlsOptionHelp, {}, PredictedXColumns, {}, {}, true, ComputePredictedX,
      WritePredictedX, PredictionCost, 2},
@@ -174,84 +256,92 @@ const Analysis Table[] = {
      PredictionCost, 2},
     {AnalysisId::Test, {}, {}, {}, TestColumns, {}, {}, true, ComputeTest, WriteTest, TestCost, 2},
     {AnalysisId::Estimates, "--estimates",
-     "  --estimates  add to the CSV, between percent_larger and error, how far each\n"
-     "               task alone lies from the controls, with interval estimates\n"
-     "               (below); not with --report\n",
+     "  --estimates  aggiunge al CSV, tra percent_larger ed error, quanto ogni test\n"
+     "               da solo si discosta dai controlli, con le stime intervallari\n"
+     "               (sotto); non con --report\n",
      EstimatesSettings, EstimatesColumns,
-     "The estimates' columns for task X (the y_ ones: the same for task Y), with n\n"
-     "the sample size, r the correlation and intervals at the level L:\n"
-     "  x_z_cc                 effect size: (score - control mean) / control SD\n"
-     "  x_z_cc_lower           lower limit of the interval estimate of x_z_cc\n"
-     "  x_z_cc_upper           upper limit of the interval estimate of x_z_cc\n"
-     "  x_t                    modified t: x_z_cc / sqrt((n + 1) / n), n - 1 df\n"
-     "  x_p_one_tailed         p of x_t in the direction of the case's deviation\n"
-     "  x_p_two_tailed         two-tailed p of x_t, twice x_p_one_tailed\n"
-     "  x_percent_below        percentage of controls below the case: 100 P(T <= x_t)\n"
-     "  x_percent_below_lower  lower limit of the percentage's interval estimate\n"
-     "  x_percent_below_upper  upper limit of the percentage's interval estimate\n"
-     "  z_dcc                  effect size of X - Y: (x_z_cc - y_z_cc) / sqrt(2 - 2r)\n"
-     "The intervals come from the noncentral t distribution with n - 1 df; the\n"
-     "percentage's limits are those of z_cc through the normal distribution. The\n"
-     "estimates are written as the other numbers are, and are accurate to about\n"
-     "1e-12 relative.\n"
-     "A refused case has them all empty too. A limit that cannot be computed (its\n"
-     "noncentrality, near |z| sqrt(n), past about 65,000: |z| over 65 at n =\n"
-     "999,999) is left empty, and the case's other columns are still written.\n",
+     "Le colonne delle stime per il test X (quelle y_: lo stesso per il test Y), con\n"
+     "n la numerosita' del campione, r la correlazione e intervalli al livello L:\n"
+     "  x_z_cc                 grandezza dell'effetto: (punteggio - media) / DS\n"
+     "  x_z_cc_lower           limite inferiore della stima intervallare di x_z_cc\n"
+     "  x_z_cc_upper           limite superiore della stima intervallare di x_z_cc\n"
+     "  x_t                    t modificato: x_z_cc / sqrt((n + 1) / n), n - 1 gdl\n"
+     "  x_p_one_tailed         p di x_t nella direzione in cui il caso si discosta\n"
+     "  x_p_two_tailed         p a due code di x_t, il doppio di x_p_one_tailed\n"
+     "  x_percent_below        percentuale dei controlli sotto il caso: 100 P(T<=x_t)\n"
+     "  x_percent_below_lower  limite inferiore della stima intervallare della\n"
+     "                         percentuale\n"
+     "  x_percent_below_upper  limite superiore della stima intervallare della\n"
+     "                         percentuale\n"
+     "  z_dcc                  grandezza dell'effetto di X - Y:\n"
+     "                         (x_z_cc - y_z_cc) / sqrt(2 - 2r)\n"
+     "Gli intervalli vengono dalla distribuzione t non centrale con n - 1 gradi di\n"
+     "liberta'; i limiti della percentuale sono quelli di z_cc attraverso la\n"
+     "distribuzione normale. Le stime sono scritte come gli altri numeri e sono\n"
+     "accurate a circa 1e-12 relativo.\n"
+     "Anche queste sono vuote per un caso rifiutato. Un limite che non si puo'\n"
+     "calcolare (la sua non centralita', vicina a |z| sqrt(n), oltre circa 65.000:\n"
+     "|z| oltre 65 con n = 999.999) resta vuoto, e le altre colonne del caso sono\n"
+     "scritte lo stesso.\n",
      EstimatesNeeds, false, ComputeEstimates, WriteEstimates, EstimatesCost, 2},
     {AnalysisId::Bayes, "--bayes",
-     "  --bayes      add the Bayesian difference test's columns (below) after the\n"
-     "               estimates'; not with --report\n",
+     "  --bayes      aggiunge le colonne del test bayesiano della differenza (sotto)\n"
+     "               dopo quelle delle stime; non con --report\n",
      BayesSettings, BayesColumns,
-     "The Bayesian difference test's columns (--bayes), for the difference\n"
-     "z* = ((X - mu_x) / sigma_x - (Y - mu_y) / sigma_y) / sqrt(2 - 2 rho) of the\n"
-     "case's scores under the controls' population values, the p-hat of a\n"
-     "population value the share of controls with a more extreme difference\n"
-     "(Phi(z*) when the sample's z_x - z_y is negative, 1 - Phi(z*) otherwise):\n"
-     "  bayes_p_one_tailed     the posterior mean of p-hat\n"
-     "  bayes_p_two_tailed     min(1, twice that)\n"
-     "  bayes_percent          100 bayes_p_one_tailed: the percentage of controls\n"
-     "                         expected to show a more extreme difference\n"
-     "  bayes_percent_lower    its credible interval: the (1 - L)/2 and (1 + L)/2\n"
-     "  bayes_percent_upper    posterior quantiles of 100 p-hat\n"
-     "  bayes_z_dcc_lower      the same quantiles of z*: the credible interval of\n"
-     "  bayes_z_dcc_upper      the effect size z_dcc\n"
-     "Posterior: mu | Sigma ~ N(sample means, Sigma / n); for Sigma, with S the\n"
-     "sample covariance matrix times n - 1, the standard prior gives an inverse\n"
-     "Wishart(S, n), the calibrated prior an inverse Wishart((n - 2) S / (n - 1),\n"
-     "n - 2) weighted by sqrt(1 - rho^2), whose intervals have their nominal\n"
-     "coverage. Computed exactly, without simulation: mu is integrated in closed\n"
-     "form (given Sigma, z* is normal), Sigma's three parameters by trapezoid\n"
-     "rules on smooth transformed variables, and the quantiles by Halley's method\n"
-     "on the resulting distribution function; the same output on every run. The\n"
-     "p is accurate to 1e-8, the bounds to 1e-4 in their units (percentage points\n"
-     "for the percentage's), far better from ten controls up; with four to ten\n"
-     "controls and both scores several SDs out, or r near +-1 and a large\n"
-     "difference, the far bounds less so (up to a few hundredths of z at four\n"
-     "controls, r 0.95 and scores -8 and 8). The calibrated prior\n"
-     "needs at least 4 controls: with 3 the Bayesian columns stay empty, error\n"
-     "says why, and the case counts as refused. For a deficit on one task the\n"
-     "Bayesian test gives the same p as the modified t-test and the same\n"
-     "intervals as --estimates (x_p_one_tailed, x_z_cc_lower, ...), so it has no\n"
-     "columns of its own. The Bayesian figures are written to ten significant\n"
-     "digits, beyond their accuracy, so that they read the same on every system.\n",
-     BayesNeeds, false, ComputeBayes, WriteBayes, BayesCost, 32},
+     "Le colonne del test bayesiano della differenza (--bayes), per la differenza\n"
+     "z* = ((X - mu_x) / sigma_x - (Y - mu_y) / sigma_y) / sqrt(2 - 2 rho) dei\n"
+     "punteggi del caso sotto i valori di popolazione dei controlli, e con p-hat di\n"
+     "un valore di popolazione la quota di controlli con una differenza piu'\n"
+     "estrema (Phi(z*) quando z_x - z_y del campione e' negativo, 1 - Phi(z*)\n"
+     "altrimenti):\n"
+     "  bayes_p_one_tailed     la media a posteriori di p-hat\n"
+     "  bayes_p_two_tailed     min(1, il suo doppio)\n"
+     "  bayes_percent          100 bayes_p_one_tailed: la percentuale di controlli\n"
+     "                         che ci si aspetta mostri una differenza piu' estrema\n"
+     "  bayes_percent_lower    il suo intervallo di credibilita': i quantili a\n"
+     "  bayes_percent_upper    posteriori (1 - L)/2 e (1 + L)/2 di 100 p-hat\n"
+     "  bayes_z_dcc_lower      gli stessi quantili di z*: l'intervallo di\n"
+     "  bayes_z_dcc_upper      credibilita' della grandezza dell'effetto z_dcc\n"
+     "A posteriori: mu | Sigma ~ N(medie del campione, Sigma / n); per Sigma, con S\n"
+     "la matrice di covarianza del campione per n - 1, il prior standard da' una\n"
+     "Wishart inversa(S, n), il prior calibrato una Wishart inversa((n - 2) S /\n"
+     "(n - 1), n - 2) pesata per sqrt(1 - rho^2), i cui intervalli hanno la\n"
+     "copertura nominale. Calcolato esattamente, senza simulazione: mu e' integrata\n"
+     "in forma chiusa (dato Sigma, z* e' normale), i tre parametri di Sigma con\n"
+     "regole dei trapezi su variabili trasformate lisce, e i quantili con il metodo\n"
+     "di Halley sulla funzione di ripartizione che ne risulta; la stessa uscita a\n"
+     "ogni esecuzione. La p e' accurata a 1e-8, i limiti a 1e-4 nelle loro unita'\n"
+     "(punti percentuali per quelli della percentuale), molto meglio da dieci\n"
+     "controlli in su; con quattro-dieci controlli ed entrambi i punteggi a diverse\n"
+     "DS, o r vicino a +-1 e una differenza grande, i limiti lontani meno (fino a\n"
+     "qualche centesimo di z con quattro controlli, r 0.95 e punteggi -8 e 8). Il\n"
+     "prior calibrato richiede almeno 4 controlli: con 3 le colonne bayesiane\n"
+     "restano vuote, error dice perche' e il caso conta come rifiutato. Per un\n"
+     "deficit a un solo test il test bayesiano da' la stessa p del t-test\n"
+     "modificato e gli stessi intervalli di --estimates (x_p_one_tailed,\n"
+     "x_z_cc_lower, ...), quindi non ha colonne proprie. I numeri bayesiani sono\n"
+     "scritti con dieci cifre significative, oltre la loro accuratezza, perche' si\n"
+     "leggano uguali su ogni sistema.\n",
+     BayesNeeds, false, ComputeBayes, WriteBayes, BayesCost, BayesWindow},
     {AnalysisId::Verdict, "--verdict",
-     "  --verdict    add a column verdict naming what the deficit tests and the\n"
-     "               difference test together support (below); not with --report\n",
+     "  --verdict    aggiunge una colonna verdict che dice che cosa sostengono\n"
+     "               insieme i test del deficit e il test della differenza (sotto;\n"
+     "               calcola anche le stime, da cui vengono i test del deficit);\n"
+     "               non con --report\n",
      VerdictSettings, VerdictColumns,
-     "The verdict (--verdict) at the level A: a deficit on a task is a deficit\n"
-     "test's one-tailed p (the modified t-test, in the deficit's direction) at\n"
-     "or below A; the difference is significant when the discrepancy test's\n"
-     "p_two_tailed is at or below A. Deficit X, deficit Y, difference:\n"
-     "  yes no  yes  dissociazione classica: deficit a X, Y nella norma\n"
-     "  no  yes yes  dissociazione classica: deficit a Y, X nella norma\n"
-     "  yes yes yes  dissociazione forte: deficit a X e Y, X peggiore\n"
-     "               (or Y peggiore: the task whose score lies farther on the\n"
-     "               deficit's side)\n"
-     "  yes yes no   deficit a X e Y, differenza non significativa\n"
-     "  yes no  no   deficit a X (differenza non significativa)\n"
-     "  no  yes no   deficit a Y (differenza non significativa)\n"
-     "  no  no  yes  nessun deficit (differenza significativa)\n"
+     "Il verdetto (--verdict) al livello A: c'e' un deficit a un test quando la p a\n"
+     "una coda del test del deficit (il t-test modificato, nella direzione del\n"
+     "deficit) e' al massimo A; la differenza e' significativa quando p_two_tailed\n"
+     "del test della discrepanza e' al massimo A. Deficit X, deficit Y, differenza:\n"
+     "  si' no  si'  dissociazione classica: deficit a X, Y nella norma\n"
+     "  no  si' si'  dissociazione classica: deficit a Y, X nella norma\n"
+     "  si' si' si'  dissociazione forte: deficit a X e Y, X peggiore\n"
+     "               (o Y peggiore: il test il cui punteggio sta piu' lontano dalla\n"
+     "               parte del deficit)\n"
+     "  si' si' no   deficit a X e Y, differenza non significativa\n"
+     "  si' no  no   deficit a X (differenza non significativa)\n"
+     "  no  si' no   deficit a Y (differenza non significativa)\n"
+     "  no  no  si'  nessun deficit (differenza significativa)\n"
      "  no  no  no   nessun deficit\n",
      VerdictNeeds, false, ComputeVerdict, WriteVerdict, NoCost, 2},
     // A control sample's, with covariates or one task (batch/control_analyses.h).
@@ -272,6 +362,8 @@ static_assert(std::size(Table) == AnalysisCount);
 } // namespace
 
 std::span<const Analysis> Analyses() { return Table; }
+
+std::span<const SettingOption> SettingOptions() { return Settings; }
 
 const Analysis& AnalysisOf(AnalysisId id) { return Table[static_cast<std::size_t>(id)]; }
 

@@ -14,9 +14,11 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "bayes/bayes_difference.h"
+#include "command/csv_writer.h"
 #include "estimates/estimates.h"
 #include "normative/covariate_test.h"
 #include "rules/verdict.h"
@@ -25,7 +27,6 @@
 namespace batch {
 
 struct CaseOutcome;
-class CsvFields;
 struct ControlSetup;
 
 // In table order: an analysis comes after those it needs. Those after the
@@ -66,6 +67,16 @@ struct AnalysisSettings {
     rules::DeficitDirections directions;  // which tasks score higher when worse
     const ControlSetup* controls = nullptr;  // the control sample of --controls
 };
+
+// An option that sets the analyses ("--level L"), written "--name VALUE" or
+// "--name=VALUE"; the analyses that take it list its name in their entry.
+struct SettingOption {
+    std::string_view name;  // with its dashes
+    std::string_view help;  // its lines in --help
+    // Reads value into settings; the usage error, or empty.
+    std::string (*parse)(std::string_view value, AnalysisSettings& settings);
+};
+std::span<const SettingOption> SettingOptions();
 
 // A set of analyses. No conversion from a bool or a number: name them.
 class AnalysisSet {
@@ -109,7 +120,7 @@ struct Analysis {
     void (*compute)(CaseOutcome& outcome, const AnalysisSettings& settings);
     // Writes one field per column of a computed case (empty for a number
     // that could not be computed).
-    void (*write)(CsvFields& fields, const CaseOutcome& outcome);
+    void (*write)(command::CsvFields& fields, const CaseOutcome& outcome);
     // Its work on an accepted case, in units of about a microsecond.
     std::size_t (*cost)(const stats::DiscrepancyInputs& figures);
     // Blocks in flight per worker thread it wants: more when one case's time

@@ -10,9 +10,10 @@
 #include "batch/batch_output.h"
 #include "batch/case_block.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
 #include "batch/control_sample_input.h"
 #include "batch/ordered_workers.h"
+#include "command/csv_reader.h"
+#include "command/read_loop.h"
 #include "rules/program_strings.h"
 
 namespace batch {
@@ -39,33 +40,32 @@ struct CompleteBlock {
 // completed by the workers and written back in input order.
 class BatchRun {
 public:
-    BatchRun(const Options& options, const ControlSetup* controls, ByteSource& input, std::string_view inputName,
-             ByteSink& output, MessageSink& messages, char decimalSeparator);
+    BatchRun(const Options& options, const ControlSetup* controls, command::ByteSource& input,
+             std::string_view inputName, command::ByteSink& output, command::MessageSink& messages,
+             char decimalSeparator);
     int Execute();
 
 private:
-    void ReadInput();
-    void TakeCase(const InputCase& c);
+    void TakeCase(const command::InputRow& c);
     void SubmitBlock();
     void WriteBlock(const CaseBlock& block);
     void ChooseStyle();
-    bool RefuseSpreadsheet();
-    bool MapPatientColumns();
     void WriteOutput(std::string_view bytes);
-    void Complain(const std::string& message) { batch::Complain(messages_, ProgramName, message); }
+    bool MapPatientColumns();
+    void Complain(const std::string& message) { command::Complain(messages_, Program.name, message); }
 
     const Options& options_;
     const ControlSetup* controls_;  // with --controls
     normative::PatientColumns columns_;
     bool columnsMapped_ = false;
-    ByteSource& input_;
+    command::ByteSource& input_;
     const std::string inputName_;
-    ByteSink& output_;
-    MessageSink& messages_;
+    command::ByteSink& output_;
+    command::MessageSink& messages_;
 
     OutputFormat format_;
     CaseEvaluator evaluator_;
-    CaseReader reader_;
+    command::CsvReader reader_;
     const unsigned jobs_;
     OrderedWorkers<CaseBlock, CompleteBlock> workers_;
     std::unique_ptr<CaseBlock> block_;  // the block being filled
@@ -84,8 +84,9 @@ private:
     long long casesWritten_ = 0;
 };
 
-BatchRun::BatchRun(const Options& options, const ControlSetup* controls, ByteSource& input,
-                   std::string_view inputName, ByteSink& output, MessageSink& messages, char decimalSeparator)
+BatchRun::BatchRun(const Options& options, const ControlSetup* controls, command::ByteSource& input,
+                   std::string_view inputName, command::ByteSink& output, command::MessageSink& messages,
+                   char decimalSeparator)
     : options_(options),
       controls_(controls),
       input_(input),
@@ -109,12 +110,19 @@ BatchRun::BatchRun(const Options& options, const ControlSetup* controls, ByteSou
 
 int BatchRun::Execute()
 {
-    ReadInput();
-    if (!readFailed_ && !writeFailed_) {
-        reader_.Finish([this](const InputCase& c) { TakeCase(c); });
-        if (!RefuseSpreadsheet() && !readFailed_)
-            MapPatientColumns();
-    }
+    const command::CsvReader::Sink onCase = [this](const command::InputRow& c) { TakeCase(c); };
+    // What has arrived goes to work after each chunk, however slowly the
+    // input comes.
+    const auto afterChunk = [this] {
+        SubmitBlock();
+        return !writeFailed_ && !readFailed_;
+    };
+    const command::ReadEnd end =
+        command::ReadRows(input_, inputName_, reader_, onCase, afterChunk, messages_, Program.name);
+    readFailed_ = readFailed_ || end == command::ReadEnd::Failed || end == command::ReadEnd::Spreadsheet;
+    // A patients' header without a case still has its columns checked.
+    if (!readFailed_ && !writeFailed_)
+        MapPatientColumns();
     // After a read error the cases before it are still written.
     if (!writeFailed_) {
         SubmitBlock();
@@ -129,32 +137,11 @@ int BatchRun::Execute()
         Complain(output_.Error());
     }
     if (writeFailed_ || readFailed_)
-        return ExitFailed;
-    return refused_ ? ExitRefused : ExitDone;
+        return command::ExitFailed;
+    return refused_ ? command::ExitRefused : command::ExitDone;
 }
 
-void BatchRun::ReadInput()
-{
-    std::array<char, 1 << 16> chunk;
-    const CaseReader::Sink onCase = [this](const InputCase& c) { TakeCase(c); };
-    while (!writeFailed_) {
-        const long n = input_.Read(chunk.data(), chunk.size());
-        if (n < 0) {
-            Complain("cannot read " + inputName_ + ": " + input_.Error());
-            readFailed_ = true;
-            return;
-        }
-        if (n == 0)
-            return;
-        reader_.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)), onCase);
-        if (RefuseSpreadsheet() || readFailed_)
-            return;
-        // What has arrived goes to work now, however slowly the input comes.
-        SubmitBlock();
-    }
-}
-
-void BatchRun::TakeCase(const InputCase& c)
+void BatchRun::TakeCase(const command::InputRow& c)
 {
     if (readFailed_ || !MapPatientColumns())
         return;
@@ -201,23 +188,12 @@ void BatchRun::ChooseStyle()
     char mark = options_.outputDecimal;
     if (mark == '\0')
         mark = reader_.Separator() == ';' || evaluator_.DecimalMarkSeen() == ',' ? ',' : '.';
-    format_.csv = mark == ',' ? ItalianCsv : CsvStyle{};
+    format_.csv = mark == ',' ? command::ItalianCsv : command::CsvStyle{};
     format_.csv.id = controls_ ? columns_.id != normative::PatientColumns::NoColumn : options_.idColumn > 0;
     const std::vector<std::string>& names = reader_.Header();
     const auto at = controls_ ? columns_.id : static_cast<std::size_t>(options_.idColumn - 1);
     const bool named = format_.csv.id && at < names.size() && !names[at].empty();
     csvHeader_ = CsvHeaderLine(format_.csv, format_.written, named ? names[at] : "id");
-}
-
-bool BatchRun::RefuseSpreadsheet()
-{
-    if (!reader_.IsSpreadsheetFile())
-        return false;
-    Complain(inputName_ + " is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
-             "save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
-             "give that file (see --help)");
-    readFailed_ = true;
-    return true;
 }
 
 // With a control sample, the patients' columns from the header, once: true
@@ -250,22 +226,23 @@ void BatchRun::WriteOutput(std::string_view bytes)
 
 } // namespace
 
-int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-        MessageSink& messages, char decimalSeparator)
+int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator)
 {
     rules::SetProgramStrings();
     BatchRun run(options, nullptr, input, inputName, output, messages, decimalSeparator);
     return run.Execute();
 }
 
-int Run(const Options& options, ByteSource& controls, std::string_view controlsName, ByteSource& input,
-        std::string_view inputName, ByteSink& output, MessageSink& messages, char decimalSeparator)
+int Run(const Options& options, command::ByteSource& controls, std::string_view controlsName,
+        command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator)
 {
     rules::SetProgramStrings();
     auto setup = LoadControls(controls, controlsName, options);
     if (const auto* error = std::get_if<std::string>(&setup)) {
-        Complain(messages, ProgramName, *error);
-        return ExitFailed;
+        command::Complain(messages, Program.name, *error);
+        return command::ExitFailed;
     }
     BatchRun run(options, &std::get<ControlSetup>(setup), input, inputName, output, messages, decimalSeparator);
     return run.Execute();

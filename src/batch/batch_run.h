@@ -6,18 +6,16 @@
 // progress, which the sink may draw as a line), and the regional decimal
 // separator of the reports and warnings; it reads the input in chunks,
 // evaluates the cases on options.jobs threads, writes them in input order and
-// returns the exit status (command_io.h). It keeps no state between calls and
-// touches no standard stream, so tests call it in their own process; the
-// program's main() parses the options, opens the input, wires the standard
-// streams and the progress line (standard_streams.h) and calls it. Another
-// command reuses the same pieces: CaseReader for its CSV input,
-// batch_output.h for its CSV output in the input's convention, the sinks of
-// command_io.h and standard_streams.h.
+// returns the exit status (command/command_io.h). It keeps no state between
+// calls and touches no standard stream, so tests call it in their own
+// process; the program's main() parses the options and hands it to
+// command::RunMain (command/command_main.h), which opens the input and wires
+// the standard streams and the progress line.
 
 #include <string_view>
 
-#include "batch/command_io.h"
 #include "batch/options.h"
+#include "command/command_io.h"
 
 namespace batch {
 
@@ -26,16 +24,17 @@ namespace batch {
 // Returns ExitDone, ExitRefused when some case was refused, or ExitFailed
 // when the input could not be read (the cases before the failure are still
 // written), is a spreadsheet's own file, or the output failed.
-int Run(const Options& options, ByteSource& input, std::string_view inputName, ByteSink& output,
-        MessageSink& messages, char decimalSeparator = '.');
+int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator = '.');
 
 // As Run, the cases being patients compared with the control sample read
 // from `controls` (--controls; batch/control_sample_input.h), whose name the
 // messages give as controlsName. A control file that is refused, or a
 // patients' header without the columns chosen, ends the run with ExitFailed
 // before any output.
-int Run(const Options& options, ByteSource& controls, std::string_view controlsName, ByteSource& input,
-        std::string_view inputName, ByteSink& output, MessageSink& messages, char decimalSeparator = '.');
+int Run(const Options& options, command::ByteSource& controls, std::string_view controlsName,
+        command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator = '.');
 
 // The number of worker threads when --jobs is not given: one per processor.
 unsigned DefaultJobs();

@@ -31,7 +31,7 @@ void AppendRefusedCase(rules::ReportTarget& report, const std::string& line, con
 
 } // namespace
 
-void CaseBlock::Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFormat& format)
+void CaseBlock::Add(const command::InputRow& c, CaseEvaluator& evaluator, const OutputFormat& format)
 {
     if (size_ == cases_.size())
         cases_.emplace_back();
@@ -77,8 +77,8 @@ void CaseBlock::Complete(const OutputFormat& format)
             const std::string warning = OneLine(c.outcome.warning);
             const std::string line = text::FormatInteger(c.line);
             AppendRefusedCase(report, line, c.outcome.inputs.id, warning);
-            messages_.append(ProgramName);
-            messages_.append(": line ");
+            messages_.append(Program.name);
+            messages_.append(": riga ");
             messages_.append(line);
             messages_.append(": ");
             messages_.append(warning);

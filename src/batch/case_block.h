@@ -13,7 +13,7 @@
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 
 namespace batch {
 
@@ -25,7 +25,7 @@ struct OutputFormat {
     bool report = false;
     std::string reportTitle;
     char decimalSeparator = '.';
-    CsvStyle csv;
+    command::CsvStyle csv;
     AnalysisSet written = {AnalysisId::Test};
     AnalysisSet computed = {AnalysisId::Test};
     AnalysisSettings settings;
@@ -36,7 +36,7 @@ public:
     // Appends a case, its entries read by evaluator (on the thread that reads
     // the input). The format says which analyses Complete will compute,
     // whose costs weigh on the block's size.
-    void Add(const InputCase& c, CaseEvaluator& evaluator, const OutputFormat& format);
+    void Add(const command::InputRow& c, CaseEvaluator& evaluator, const OutputFormat& format);
     bool Empty() const { return size_ == 0; }
     // Enough work for one hand-over.
     bool Full() const;
@@ -46,7 +46,7 @@ public:
     // per case; or one block per case, each starting with the separator line
     // (see Output): the report of a computed case (its identifier, if any,
     // as the note), and for a refused case a block that names its input line
-    // and gives the warning, which also goes to Messages() as a "line N:
+    // and gives the warning, which also goes to Messages() as a "riga N:
     // warning" message. Touches nothing outside the block and format: safe
     // on any thread.
     void Complete(const OutputFormat& format);

@@ -55,7 +55,8 @@ bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutc
             outcome.warning = "Errore di input\rLa riga ha " + text::FormatInteger(static_cast<long long>(fields.size()))
                               + " campi: un caso ne ha "
                               + (idColumn_ > 0 ? std::string("9, l'identificativo e 8 numeri.")
-                                               : std::string("8."));
+                                               : std::string("8 (con --id-column N la colonna N contiene "
+                                                             "l'identificativo del caso)."));
             return false;
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
 // One batch case through the compute command's rules: the identifier column
 // set aside, the figures' decimal mark checked against the file's
-// (batch/decimal_mark.h), the eight figures read as ParseEntry reads them
+// (command/decimal_mark.h), the eight figures read as ParseEntry reads them
 // (ReadEntryWithoutDialog) under their captions, with the range checks of
 // their entries, and the first bad figure refuses the case with the warning
 // the worksheet would show. No six-character limit applies, so figures can
@@ -14,7 +14,7 @@
 
 #include "batch/analyses.h"
 #include "batch/case_inputs.h"
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 #include "normative/patient_columns.h"
 
 namespace batch {
@@ -65,7 +65,7 @@ private:
     const ControlSetup* controls_ = nullptr;
     normative::PatientColumns columns_;
     char separator_;
-    DecimalMark mark_;
+    command::DecimalMark mark_;
     int idColumn_;
     std::vector<const std::string*> figures_;  // reused from case to case
     std::string pointText_;

@@ -18,12 +18,12 @@ void ComputePredictedY(CaseOutcome& outcome, const AnalysisSettings& settings)
     outcome.results.covariate.y.predicted = settings.controls->model.Predicted(outcome.inputs.patient.covariates, 1);
 }
 
-void WritePredictedX(CsvFields& fields, const CaseOutcome& outcome)
+void WritePredictedX(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     fields.Number(outcome.results.covariate.x.predicted);
 }
 
-void WritePredictedY(CsvFields& fields, const CaseOutcome& outcome)
+void WritePredictedY(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     fields.Number(outcome.results.covariate.y.predicted);
 }
@@ -43,7 +43,7 @@ void ComputeCovariateTests(CaseOutcome& outcome, const AnalysisSettings& setting
 
 namespace {
 
-void WriteTask(CsvFields& fields, const stats::TaskEstimates& task)
+void WriteTask(command::CsvFields& fields, const stats::TaskEstimates& task)
 {
     for (const double value : {task.zCc, task.zCcLower, task.zCcUpper, task.t, task.pOneTailed, task.pTwoTailed,
                                task.percentBelow, task.percentBelowLower, task.percentBelowUpper})
@@ -52,17 +52,17 @@ void WriteTask(CsvFields& fields, const stats::TaskEstimates& task)
 
 } // namespace
 
-void WriteCovariateX(CsvFields& fields, const CaseOutcome& outcome)
+void WriteCovariateX(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     WriteTask(fields, outcome.results.covariate.x.estimates);
 }
 
-void WriteCovariateY(CsvFields& fields, const CaseOutcome& outcome)
+void WriteCovariateY(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     WriteTask(fields, outcome.results.covariate.y.estimates);
 }
 
-void WriteCovariateZdcc(CsvFields& fields, const CaseOutcome& outcome)
+void WriteCovariateZdcc(command::CsvFields& fields, const CaseOutcome& outcome)
 {
     fields.Number(outcome.results.covariate.zDcc);
 }

@@ -32,15 +32,15 @@ extern const std::string_view ControlsColumnsHelp;
 
 void ComputePredictedX(CaseOutcome& outcome, const AnalysisSettings& settings);
 void ComputePredictedY(CaseOutcome& outcome, const AnalysisSettings& settings);
-void WritePredictedX(CsvFields& fields, const CaseOutcome& outcome);
-void WritePredictedY(CsvFields& fields, const CaseOutcome& outcome);
+void WritePredictedX(command::CsvFields& fields, const CaseOutcome& outcome);
+void WritePredictedY(command::CsvFields& fields, const CaseOutcome& outcome);
 
 // Both tasks' tests with covariates (or the one task's): a row whose sample
 // or values allow no test is refused with the reason.
 void ComputeCovariateTests(CaseOutcome& outcome, const AnalysisSettings& settings);
-void WriteCovariateX(CsvFields& fields, const CaseOutcome& outcome);
-void WriteCovariateY(CsvFields& fields, const CaseOutcome& outcome);
-void WriteCovariateZdcc(CsvFields& fields, const CaseOutcome& outcome);
+void WriteCovariateX(command::CsvFields& fields, const CaseOutcome& outcome);
+void WriteCovariateY(command::CsvFields& fields, const CaseOutcome& outcome);
+void WriteCovariateZdcc(command::CsvFields& fields, const CaseOutcome& outcome);
 void ComputeNothing(CaseOutcome& outcome, const AnalysisSettings& settings);
 
 // The Bayesian difference test on the conditional figures; a note when the

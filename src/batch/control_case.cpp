@@ -26,7 +26,7 @@ std::string EntryText(double value)
     return ec == std::errc() ? std::string(buffer, end) : std::string();
 }
 
-bool ReadWorksheetFigures(const ControlSetup& setup, DecimalMark& mark, char decimalSeparator,
+bool ReadWorksheetFigures(const ControlSetup& setup, command::DecimalMark& mark, char decimalSeparator,
                           const std::string& scoreX, const std::string& scoreY, CaseOutcome& outcome,
                           ControlCaseScratch& scratch)
 {
@@ -60,7 +60,7 @@ bool ReadWorksheetFigures(const ControlSetup& setup, DecimalMark& mark, char dec
 }
 
 // One value of the patient's: through the file's mark, then read as a number.
-bool ReadValue(const std::string& field, const std::string& column, DecimalMark& mark, double& value,
+bool ReadValue(const std::string& field, const std::string& column, command::DecimalMark& mark, double& value,
                CaseOutcome& outcome, ControlCaseScratch& scratch)
 {
     if (!mark.ToPoint(field, scratch.pointText, scratch.refusal)) {
@@ -78,7 +78,7 @@ bool ReadValue(const std::string& field, const std::string& column, DecimalMark&
 
 } // namespace
 
-bool ReadControlCase(const ControlSetup& setup, const normative::PatientColumns& columns, DecimalMark& mark,
+bool ReadControlCase(const ControlSetup& setup, const normative::PatientColumns& columns, command::DecimalMark& mark,
                      char decimalSeparator, const std::vector<std::string>& fields, CaseOutcome& outcome,
                      ControlCaseScratch scratch)
 {

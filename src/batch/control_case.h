@@ -14,7 +14,7 @@
 
 #include "batch/case_evaluation.h"
 #include "batch/control_sample_input.h"
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 #include "normative/patient_columns.h"
 
 namespace batch {
@@ -28,7 +28,7 @@ struct ControlCaseScratch {
 
 // True when the row is accepted (outcome.inputs set); false with
 // outcome.warning set. decimalSeparator: the warnings' numbers.
-bool ReadControlCase(const ControlSetup& setup, const normative::PatientColumns& columns, DecimalMark& mark,
+bool ReadControlCase(const ControlSetup& setup, const normative::PatientColumns& columns, command::DecimalMark& mark,
                      char decimalSeparator, const std::vector<std::string>& fields, CaseOutcome& outcome,
                      ControlCaseScratch scratch);
 

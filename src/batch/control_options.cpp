@@ -13,19 +13,19 @@ std::string ResolveControls(Options& options)
 {
     if (options.controls.empty()) {
         if (!options.tasks.empty() || !options.covariates.empty())
-            return "options '--task' and '--covariate' need '--controls' (see --help)";
+            return "le opzioni '--task' e '--covariate' richiedono '--controls' (vedi --help)";
         return options.idColumnError;
     }
     if (options.tasks.empty() || options.tasks.size() > 2)
-        return "'--controls' needs one or two '--task' options: the first names task X, the second task Y "
-               "(see --help)";
+        return "'--controls' richiede una o due opzioni '--task': la prima nomina il test X, la seconda il "
+               "test Y (vedi --help)";
     if (options.report && ConditionalRun(options))
-        return "option '--report' goes with two tasks and no covariates: its report is the worksheet's, whose "
-               "test has no covariate form (see --help)";
+        return "l'opzione '--report' va con due test e nessuna covariata: il suo rapporto \xC3\xA8 quello del "
+               "foglio di lavoro, il cui test non ha una forma con covariate (vedi --help)";
     const bool bayes = options.analyses.Has(AnalysisId::Bayes);
     const bool verdict = options.analyses.Has(AnalysisId::Verdict);
     if (options.tasks.size() == 1 && (bayes || verdict))
-        return "options '--bayes' and '--verdict' compare two tasks: give a second '--task' (see --help)";
+        return "le opzioni '--bayes' e '--verdict' confrontano due test: indicare un secondo '--task' (vedi --help)";
 
     AnalysisSet analyses = {AnalysisId::PredictedX};
     if (options.tasks.size() == 1) {

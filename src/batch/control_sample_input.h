@@ -9,7 +9,7 @@
 #include <string_view>
 #include <variant>
 
-#include "batch/command_io.h"
+#include "command/command_io.h"
 #include "batch/options.h"
 #include "normative/control_sample.h"
 #include "normative/covariate_test.h"
@@ -25,11 +25,11 @@ struct ControlSetup {
     std::size_t Covariates() const { return choice.covariates.size(); }
 };
 
-// The setup, or the message that refuses the file (without the program's
-// name; the run then ends with ExitFailed): it cannot be read, is a
+// The setup, or the message (Italian, without the program's name) that
+// refuses the file (the run then ends with ExitFailed): it cannot be read, is a
 // spreadsheet's own file, its header or a figure is refused (naming the line
 // and field), or a name chosen is not among its variables.
-std::variant<ControlSetup, std::string> LoadControls(ByteSource& source, std::string_view name,
+std::variant<ControlSetup, std::string> LoadControls(command::ByteSource& source, std::string_view name,
                                                      const Options& options);
 
 } // namespace batch

@@ -2,120 +2,119 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
-#include "batch/command_io.h"
 #include "batch/control_options.h"
+#include "command/command_io.h"
 #include "text/number_format.h"
 
 namespace batch {
 namespace {
 
 constexpr std::string_view UsageStart =
-    "Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
-    "                     [--output-decimal M] [FILE]\n"
-    "       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"
-    "       nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"
-    "                     [--verdict [--alpha A] [--higher-worse T]] [FILE]\n"
-    "       nalf_it-batch --controls CONTROLS --task X [--task Y] [--covariate C]...\n"
-    "                     [--id-column NAME] [other options] [FILE]\n"
-    "Runs the discrepancy test on every case of FILE, or of standard input when\n"
-    "FILE is absent or '-'; with --controls, compares every patient of FILE with\n"
-    "the control sample of CONTROLS (below).\n"
+    "Uso: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"
+    "                   [--output-decimal M] [FILE]\n"
+    "     nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"
+    "                   [--verdict [--alpha A] [--higher-worse T]] [FILE]\n"
+    "     nalf_it-batch --controls CONTROLLI --task X [--task Y] [--covariate C]...\n"
+    "                   [--id-column NOME] [altre opzioni] [FILE]\n"
+    "Calcola il test della discrepanza del foglio di lavoro su ogni caso di FILE,\n"
+    "o dello standard input se FILE manca o e' '-'; con --controls confronta ogni\n"
+    "paziente di FILE con il campione di controllo di CONTROLLI (sotto).\n"
     "\n"
-    "Input: one case per line, eight figures in the worksheet's order: control\n"
-    "mean X, control SD X, control mean Y, control SD Y, correlation, sample size,\n"
-    "patient's score X, patient's score Y. Fields are separated by commas,\n"
-    "semicolons or tabs (the first of them in the first line decides) and may be\n"
-    "quoted with double quotes: a spreadsheet's CSV as saved under English or\n"
-    "Italian settings. A first line is a header when none of its fields is a\n"
-    "number and one holds a letter. Lines end with LF, CR LF or CR alone. Empty\n"
-    "lines, and lines of nothing but separators and blanks (empty sheet rows),\n"
-    "are skipped; empty fields after the last column are ignored. Each line is\n"
-    "read as UTF-8 when it is valid UTF-8, otherwise as Windows-1252; a file that\n"
-    "starts with a UTF-16 byte-order mark is read as UTF-16. A spreadsheet's own\n"
-    "file (.xlsx, .ods, .xls) is refused: save the sheet as CSV first.\n"
+    "Ingresso: un caso per riga, otto numeri nell'ordine del foglio di lavoro:\n"
+    "media del campione di controllo al test X, sua deviazione standard, media al\n"
+    "test Y, sua deviazione standard, correlazione tra X e Y nel campione di\n"
+    "controllo, numerosita' del campione, punteggio del soggetto al test X,\n"
+    "punteggio al test Y. I campi sono separati da virgole, punti e virgola o\n"
+    "tabulazioni (decide il primo di essi nella prima riga) e possono stare tra\n"
+    "virgolette doppie: il CSV di un foglio di calcolo salvato con le impostazioni\n"
+    "inglesi o italiane. La prima riga e' un'intestazione quando nessuno dei suoi\n"
+    "campi e' un numero e uno contiene una lettera. Le righe finiscono con LF, CR LF\n"
+    "o CR da solo. Le righe vuote, e quelle di soli separatori e spazi (righe vuote\n"
+    "del foglio), sono saltate; i campi vuoti dopo l'ultima colonna sono ignorati.\n"
+    "Ogni riga e' letta come UTF-8 se e' UTF-8 valido, altrimenti come\n"
+    "Windows-1252; un file che comincia con il segno d'ordine dei byte UTF-16 e'\n"
+    "letto come UTF-16. Il file di un foglio di calcolo (.xlsx, .ods, .xls) e'\n"
+    "rifiutato: salvare prima il foglio come CSV.\n"
     "\n"
-    "Decimal mark: a figure may be written with the point or the comma (45.3 or\n"
-    "45,3; in a comma-separated file the comma only inside quotes, \"45,3\"). The\n"
-    "first figure that shows one fixes it for the whole file, and a later figure\n"
-    "with the other mark, or with both (1.250,5), is refused with a warning that\n"
-    "says which mark the file uses: a thousands separator is never guessed, so\n"
-    "\"1.250\" in a comma file is refused, not read as 1.25.\n"
+    "Separatore decimale: un numero puo' essere scritto con il punto o con la\n"
+    "virgola (45.3 o 45,3; in un file separato da virgole la virgola solo tra\n"
+    "virgolette, \"45,3\"). Il primo numero che ne mostra uno lo fissa per tutto il\n"
+    "file, e un numero successivo con l'altro, o con entrambi (1.250,5), e'\n"
+    "rifiutato con un avviso che dice quale separatore usa il file: il separatore\n"
+    "delle migliaia non e' mai indovinato, e \"1.250\" in un file con la virgola e'\n"
+    "rifiutato, non letto come 1,25.\n"
     "\n"
-    "Output: CSV with the header\n"
+    "Uscita: un CSV con l'intestazione\n"
     "  @HEADER@\n"
-    "where line is the input line, numbers are in their shortest exact form and a\n"
-    "refused case has no numbers but the worksheet's warning, or a warning that a\n"
-    "result would not be a finite number (figures too large, SDs too small). When\n"
-    "the input is written the Italian way (semicolons between the fields, or\n"
-    "decimal commas, as seen by its first case), the CSV is too: semicolons and\n"
-    "decimal commas, each figure with decimals in double quotes (\"2,125\";\n"
-    "\"1,5e-05\"), which Calc's import with its default separators (comma,\n"
-    "semicolon and tab), Excel under Italian settings and R's read.csv2 read as\n"
-    "numbers; otherwise commas and points, for R's read.csv, Python and English\n"
-    "settings. Either way a field holding a comma, a semicolon or a tab is\n"
-    "quoted. The CSV and the messages are UTF-8.\n"
+    "dove line e' la riga d'ingresso e i numeri sono nella loro forma esatta piu'\n"
+    "breve; un caso rifiutato non ha numeri ma l'avviso del foglio di lavoro, o un\n"
+    "avviso che un risultato non sarebbe un numero finito (numeri troppo grandi,\n"
+    "deviazioni standard troppo piccole). Quando l'ingresso e' scritto alla\n"
+    "maniera italiana (punti e virgola tra i campi, o virgole decimali, come si\n"
+    "vede dal primo caso), lo e' anche il CSV: punti e virgola e virgole decimali,\n"
+    "ogni numero con decimali tra virgolette doppie (\"2,125\"; \"1,5e-05\"), che\n"
+    "l'importazione di Calc con i separatori predefiniti (virgola, punto e virgola\n"
+    "e tabulazione), Excel con le impostazioni italiane e read.csv2 di R leggono\n"
+    "come numeri; altrimenti virgole e punti, per read.csv di R, Python e le\n"
+    "impostazioni inglesi. In entrambi i casi un campo che contiene una virgola,\n"
+    "un punto e virgola o una tabulazione sta tra virgolette. Il CSV e i messaggi\n"
+    "sono in UTF-8.\n"
     "\n"
-    "  --report     write the results window's reports instead (Windows-1252,\n"
-    "               CR LF, the decimal separator of the regional settings), one\n"
-    "               block per case in input order: a refused case's block names\n"
-    "               its line and gives the warning, which also goes to standard\n"
-    "               error with the line number\n"
-    "  --decimal M  the input's decimal mark from the start, '.' or ',': for a file\n"
-    "               whose first figures are whole numbers, or to be strict\n"
+    "  --report     scrive invece i referti della finestra dei risultati\n"
+    "               (Windows-1252, CR LF, il separatore decimale delle impostazioni\n"
+    "               internazionali), uno per caso nell'ordine d'ingresso: il blocco\n"
+    "               di un caso rifiutato ne nomina la riga e riporta l'avviso, che\n"
+    "               va anche sullo standard error con il numero di riga\n"
+    "  --decimal M  il separatore decimale dell'ingresso fin dall'inizio, '.' o\n"
+    "               ',': per un file i cui primi numeri sono interi, o per essere\n"
+    "               rigorosi\n"
     "  --output-decimal M\n"
-    "               the CSV's convention whatever the input's: ',' for semicolons\n"
-    "               and decimal commas, '.' for commas and points; not with\n"
-    "               --report\n"
+    "               la convenzione del CSV qualunque sia quella dell'ingresso: ','\n"
+    "               per punti e virgola e virgole decimali, '.' per virgole e\n"
+    "               punti; non con --report\n"
     "  --id-column C\n"
-    "               column C (1 to 9) holds the case's identifier, the eight\n"
-    "               figures are the other columns in order; the CSV copies it\n"
-    "               after line, named by the header's field (or id); --report\n"
-    "               shows it as the note\n";
+    "               la colonna C (da 1 a 9) contiene l'identificativo del caso, gli\n"
+    "               otto numeri sono le altre colonne in ordine; il CSV lo copia\n"
+    "               dopo line, con il nome del campo d'intestazione (o id);\n"
+    "               --report lo mostra come nota\n";
 
-// The options that set the analyses, then the general ones.
-constexpr std::string_view UsageSettings =
-    "  --prior P    its prior: calibrated (the default; at least 4 controls) or\n"
-    "               standard; only with --bayes\n"
-    "  --level L    the level of those intervals, a number with a point strictly\n"
-    "               between 0 and 1 (default 0.95); only with --estimates or\n"
-    "               --bayes\n"
-    "  --alpha A    the verdict's significance level, a number with a point\n"
-    "               strictly between 0 and 1 (default 0.05); only with --verdict\n"
-    "  --higher-worse T\n"
-    "               for the verdict, higher scores are the worse on task X, Y or\n"
-    "               both (XY): tasks scored as errors or times (by default lower\n"
-    "               scores are the worse); only with --verdict\n"
-    "  --jobs N     evaluate the cases on N threads (default: one per processor);\n"
-    "               the output is the same for every N\n"
-    "  --help       show this text\n"
-    "An option's value may also follow an equals sign: --decimal=,\n"
+// The general options after the analyses' and their settings'.
+constexpr std::string_view UsageGeneral =
+    "  --jobs N     calcola i casi su N thread (predefinito: uno per processore);\n"
+    "               l'uscita e' la stessa per ogni N\n"
+    "  --help       mostra questo testo\n"
+    "Il valore di un'opzione puo' anche seguire un segno di uguale: --decimal=,\n"
+    "Un numero dato a un'opzione puo' avere il punto o la virgola: --level 0,9.\n"
     "\n";
 
 constexpr std::string_view UsageCalc =
-    "From Calc under Italian settings: save the sheet as \"Testo CSV\" (any field\n"
-    "separator, UTF-8 or Windows-1252; a column shown with thousands separators\n"
-    "is saved with them unless \"Save cell content as shown\" is unticked), run\n"
+    "Da Calc con le impostazioni italiane: salvare il foglio come \"Testo CSV\"\n"
+    "(qualsiasi separatore di campo, UTF-8 o Windows-1252; una colonna mostrata con\n"
+    "i separatori delle migliaia e' salvata con essi, a meno di togliere la spunta\n"
+    "a \"Salva il contenuto della cella come mostrato\"), eseguire\n"
     "  nalf_it-batch casi.csv > risultati.csv\n"
-    "and open risultati.csv in Calc: its Text Import dialog as it comes reads\n"
-    "every figure as a number.\n"
-"\n";
+    "e aprire risultati.csv in Calc: la sua finestra di importazione, cosi' come si\n"
+    "presenta, legge ogni numero come numero.\n"
+    "\n";
 
 constexpr std::string_view UsageEnd =
-    "When standard error is a terminal and the input and output are not, a run\n"
-    "that lasts more than two seconds shows its progress on standard error: cases\n"
-    "done, of about how many (estimated from the bytes read, when FILE or the\n"
-    "redirected standard input is a regular file), cases per second, time left.\n"
-    "NALF_BATCH_PROGRESS_AFTER_MS, when set, replaces the two seconds.\n"
+    "Quando lo standard error e' un terminale e l'ingresso e l'uscita non lo sono,\n"
+    "un'esecuzione che dura piu' di due secondi mostra il suo avanzamento sullo\n"
+    "standard error: i casi elaborati, su circa quanti (stimati dai byte letti,\n"
+    "quando FILE o lo standard input rediretto e' un file regolare), i casi al\n"
+    "secondo e il tempo residuo. NALF_BATCH_PROGRESS_AFTER_MS, se impostata,\n"
+    "sostituisce i due secondi.\n"
     "\n"
-    "Exit status: 0 when every case was computed, 1 when some case was refused,\n"
-    "2 for a usage error, an unreadable input or a spreadsheet file, or a refused\n"
-    "control file.\n";
+    "Stato d'uscita: 0 quando ogni caso e' stato calcolato, 1 quando qualche caso\n"
+    "e' stato rifiutato, 2 per un errore d'uso, un ingresso illeggibile, il file\n"
+    "di un foglio di calcolo o un file dei controlli rifiutato.\n";
 
 // The value of a whole-number option: from 1 to `most`; `what` names it in
-// the message (e.g. "a whole number").
+// the message (e.g. "un numero intero").
 template <typename Whole>
 std::string ParseWhole(std::string_view option, std::string_view text, Whole most, const char* what,
                        Whole& result)
@@ -123,48 +122,9 @@ std::string ParseWhole(std::string_view option, std::string_view text, Whole mos
     Whole value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > most)
-        return "invalid " + std::string(option) + " value " + Quoted(text) + ": " + what + " from 1 to "
-               + text::FormatInteger(most) + " (see --help)";
+        return "valore di " + std::string(option) + " non valido " + command::Quoted(text) + ": " + what
+               + " da 1 a " + text::FormatInteger(most) + " (vedi --help)";
     result = value;
-    return {};
-}
-
-// A number with a point strictly between 0 and 1, read whatever the locale:
-// the value of --level and --alpha (`example` shows one in the message).
-std::string ParseFraction(std::string_view option, std::string_view text, const char* example, double& value)
-{
-    double read = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (ec != std::errc() || end != text.data() + text.size() || !(read > 0 && read < 1))
-        return "invalid " + std::string(option) + " value " + Quoted(text)
-               + ": a number with a point strictly between 0 and 1, such as " + example + " (see --help)";
-    value = read;
-    return {};
-}
-
-// The value of --prior: calibrated or standard.
-std::string ParsePrior(std::string_view text, Options& options)
-{
-    if (text == "calibrated")
-        options.settings.prior = stats::BayesPrior::Calibrated;
-    else if (text == "standard")
-        options.settings.prior = stats::BayesPrior::Standard;
-    else
-        return "invalid --prior value " + Quoted(text) + ": calibrated or standard (see --help)";
-    return {};
-}
-
-// The value of --higher-worse: X, Y or XY (either case).
-std::string ParseHigherWorse(std::string_view text, Options& options)
-{
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    if (upper != "X" && upper != "Y" && upper != "XY" && upper != "YX")
-        return "invalid --higher-worse value " + Quoted(text) + ": X, Y or XY (see --help)";
-    options.settings.directions.xHigherIsWorse = upper.find('X') != std::string::npos;
-    options.settings.directions.yHigherIsWorse = upper.find('Y') != std::string::npos;
     return {};
 }
 
@@ -172,8 +132,8 @@ std::string ParseHigherWorse(std::string_view text, Options& options)
 std::string ParseMark(std::string_view option, std::string_view text, char& mark)
 {
     if (text != "." && text != ",")
-        return "invalid " + std::string(option) + " value " + Quoted(text)
-               + ": '.' (a point) or ',' (a comma) (see --help)";
+        return "valore di " + std::string(option) + " non valido " + command::Quoted(text)
+               + ": '.' (il punto) o ',' (la virgola) (vedi --help)";
     mark = text.front();
     return {};
 }
@@ -183,7 +143,7 @@ std::string CheckCombination(const Options& options)
 {
     for (const Analysis& analysis : Analyses())
         if (options.report && !analysis.inReport && options.analyses.Has(analysis.id))
-            return "option '" + std::string(analysis.option) + "' goes with the CSV, not with '--report' (see --help)";
+            return "l'opzione '" + std::string(analysis.option) + "' va con il CSV, non con '--report' (vedi --help)";
     // An option that sets no analysis asked for would be ignored without a word.
     for (const std::string_view given : options.given) {
         std::string takers;
@@ -193,13 +153,13 @@ std::string CheckCombination(const Options& options)
                 continue;
             taken = taken || options.analyses.Has(analysis.id);
             if (!analysis.option.empty())
-                takers += (takers.empty() ? "'" : " or '") + std::string(analysis.option) + "'";
+                takers += (takers.empty() ? "'" : " o '") + std::string(analysis.option) + "'";
         }
         if (!takers.empty() && !taken)
-            return "option '" + std::string(given) + "' needs " + takers + " (see --help)";
+            return "l'opzione '" + std::string(given) + "' richiede " + takers + " (vedi --help)";
     }
     if (options.outputDecimal != '\0' && options.report)
-        return "option '--output-decimal' goes with the CSV, not with '--report' (see --help)";
+        return "l'opzione '--output-decimal' va con il CSV, non con '--report' (vedi --help)";
     return {};
 }
 
@@ -211,13 +171,7 @@ struct ValueOption {
 
 const ValueOption ValueOptions[] = {
     {"--jobs",
-     [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "a whole number", o.jobs); }},
-    {"--level",
-     [](std::string_view v, Options& o) { return ParseFraction("--level", v, "0.95", o.settings.level); }},
-    {"--prior", ParsePrior},
-    {"--alpha",
-     [](std::string_view v, Options& o) { return ParseFraction("--alpha", v, "0.05", o.settings.alpha); }},
-    {"--higher-worse", ParseHigherWorse},
+     [](std::string_view v, Options& o) { return ParseWhole("--jobs", v, MaxJobs, "un numero intero", o.jobs); }},
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
      [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
@@ -225,7 +179,7 @@ const ValueOption ValueOptions[] = {
     {"--id-column",
      [](std::string_view v, Options& o) {
          o.idColumnName = v;
-         o.idColumnError = ParseWhole("--id-column", v, MaxIdColumn, "a column number", o.idColumn);
+         o.idColumnError = ParseWhole("--id-column", v, MaxIdColumn, "un numero di colonna", o.idColumn);
          return std::string();
      }},
     {"--controls", [](std::string_view v, Options& o) { o.controls = v; return std::string(); }},
@@ -233,28 +187,45 @@ const ValueOption ValueOptions[] = {
     {"--covariate", [](std::string_view v, Options& o) { o.covariates.emplace_back(v); return std::string(); }},
 };
 
-// When args[i] is one of the value options, reads its value (moving i past
-// a separate one) and sets `error` to the usage error, if any; false when it
-// is none of them.
+// When args[i] is the value option `name`, its value (moving i past a
+// separate one), or nothing with `missing` set when none follows.
+std::optional<std::string_view> ValueOf(const std::vector<std::string_view>& args, std::size_t& i,
+                                        std::string_view name, bool& missing)
+{
+    const std::string_view arg = args[i];
+    missing = false;
+    if (arg == name) {
+        if (i + 1 < args.size())
+            return args[++i];
+        missing = true;
+        return std::nullopt;
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=')
+        return arg.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+// When args[i] is one of the value options (the general ones, or those that
+// set the analyses), reads its value and sets `error` to the usage error, if
+// any; false when it is none of them.
 bool TakeValueOption(const std::vector<std::string_view>& args, std::size_t& i, Options& options,
                      std::string& error)
 {
-    const std::string_view arg = args[i];
-    for (const ValueOption& option : ValueOptions) {
-        if (arg == option.name) {
-            if (i + 1 == args.size())
-                error = "option '" + std::string(option.name) + "' needs a value (see --help)";
-            else
-                error = option.parse(args[++i], options);
-        } else if (arg.size() > option.name.size() && arg.substr(0, option.name.size()) == option.name
-                   && arg[option.name.size()] == '=') {
-            error = option.parse(arg.substr(option.name.size() + 1), options);
-        } else {
-            continue;
-        }
-        options.given.push_back(option.name);
+    const auto take = [&](std::string_view name, const auto& parse) {
+        bool missing = false;
+        const std::optional<std::string_view> value = ValueOf(args, i, name, missing);
+        if (!value && !missing)
+            return false;
+        error = missing ? "all'opzione '" + std::string(name) + "' manca il valore (vedi --help)" : parse(*value);
+        options.given.push_back(name);
         return true;
-    }
+    };
+    for (const ValueOption& option : ValueOptions)
+        if (take(option.name, [&](std::string_view v) { return option.parse(v, options); }))
+            return true;
+    for (const SettingOption& option : SettingOptions())
+        if (take(option.name, [&](std::string_view v) { return option.parse(v, options.settings); }))
+            return true;
     return false;
 }
 
@@ -276,13 +247,15 @@ std::string BuildUsage()
 {
     std::string usage(UsageStart);
     const std::string marker = "@HEADER@";
-    CsvStyle plain;
+    command::CsvStyle plain;
     std::string header = CsvHeaderLine(plain, {AnalysisId::Test});
     header.pop_back();
     usage.replace(usage.find(marker), marker.size(), header);
     for (const Analysis& analysis : Analyses())
         usage += analysis.optionHelp;
-    usage += UsageSettings;
+    for (const SettingOption& option : SettingOptions())
+        usage += option.help;
+    usage += UsageGeneral;
     usage += UsageCalc;
     for (const Analysis& analysis : Analyses())
         if (!analysis.columnsHelp.empty())
@@ -302,7 +275,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
         std::string error;
         if (optionsEnded || arg.size() < 2 || arg.front() != '-') {
             if (haveFile)
-                return "unexpected argument " + Quoted(arg) + ": one FILE at most (see --help)";
+                return "argomento in piu' " + command::Quoted(arg) + ": al massimo un FILE (vedi --help)";
             options.file = arg;
             haveFile = true;
         } else if (arg == "--") {
@@ -316,7 +289,7 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             if (!error.empty())
                 return error;
         } else {
-            return "unknown option " + Quoted(arg) + " (see --help)";
+            return "opzione sconosciuta " + command::Quoted(arg) + " (vedi --help)";
         }
     }
     if (options.help)

@@ -1,6 +1,6 @@
 #include "power/power_options.h"
 
-#include "batch/command_io.h"
+#include "command/command_io.h"
 
 namespace power {
 namespace {
@@ -17,7 +17,8 @@ constexpr Name Names[] = {{"--test", "test"},   {"--effect-x", "effect_x"},     
 constexpr std::string_view Usage =
     "Uso: nalf_it-power [FILE]\n"
     "     nalf_it-power --test T --effect-x D1 [--effect-y D2 --r R]\n"
-    "                   (--n N | --target-power P) [--alpha A] [--tails 1|2] [--case random|fixed]\n"
+    "                   (--n N | --target-power P) [--alpha A] [--tails 1|2]\n"
+    "                   [--case random|fixed]\n"
     "\n"
     "Pianifica uno studio di un singolo caso confrontato con n controlli: quanto e'\n"
     "probabile che il test riconosca un deficit o una dissociazione di una data\n"
@@ -47,22 +48,30 @@ constexpr std::string_view Usage =
     "\n"
     "Per ogni scenario: la potenza a n controlli (--n), oppure il piu' piccolo n da\n"
     "3 a 100000 la cui potenza arriva a --target-power; e sempre il limite della\n"
-    "potenza al crescere di n. Se nessun n raggiunge l'obiettivo, n e power restano\n"
-    "vuoti e error dice perche' (e' una risposta, non un rifiuto).\n"
+    "potenza al crescere di n, la potenza con infiniti controlli. Se nessun n\n"
+    "raggiunge l'obiettivo, n e power restano vuoti e error dice perche' (e' una\n"
+    "risposta, non un rifiuto): il modello del caso, il limite e, per il caso\n"
+    "random, il n con cui il caso fixed raggiunge l'obiettivo, se lo raggiunge.\n"
     "\n"
-    "Ingresso (FILE, o lo standard input se FILE manca o e' '-'): un CSV con una riga\n"
-    "di intestazione che nomina le colonne, in qualsiasi ordine:\n"
-    "  test, effect_x, effect_y, r, n, target_power, alpha (0.05), tails, case (random)\n"
-    "Separatori e segno decimale come li legge nalf_it-batch (virgola, punto e virgola\n"
-    "o tabulazione; punto o virgola decimale, uno per file). Una cella vuota vale come\n"
-    "la colonna assente: il valore predefinito.\n"
+    "Ingresso (FILE, o lo standard input se FILE manca o e' '-'): un CSV con una\n"
+    "riga di intestazione che nomina le colonne, in qualsiasi ordine, ciascuna una\n"
+    "volta:\n"
+    "  test, effect_x, effect_y, r, n, target_power, alpha (0.05), tails,\n"
+    "  case (random)\n"
+    "Separatori e separatore decimale come li legge nalf_it-batch (virgola, punto e\n"
+    "virgola o tabulazione; punto o virgola decimale, uno per file). Una cella vuota\n"
+    "vale come la colonna assente: il valore predefinito. Una colonna sconosciuta o\n"
+    "ripetuta nell'intestazione fa rifiutare ogni riga, con un messaggio che la\n"
+    "nomina. Un numero dato a un'opzione puo' avere il punto o la virgola: --r 0,6.\n"
     "\n"
     "Uscita: un CSV con l'intestazione\n"
     "  line,test,effect_x,effect_y,r,alpha,tails,case,n,power,limit,error\n"
     "numeri nella forma esatta piu' breve, col punto; alla maniera italiana (punto e\n"
     "virgola, virgola decimale) quando l'ingresso e' scritto cosi'. Una riga che non\n"
     "si puo' calcolare e' rifiutata con un messaggio che nomina il campo; le altre\n"
-    "sono calcolate lo stesso.\n"
+    "sono calcolate lo stesso. Quando lo standard error e' un terminale e l'ingresso\n"
+    "e l'uscita non lo sono, un file che richiede piu' di due secondi mostra il suo\n"
+    "avanzamento: gli scenari elaborati, su circa quanti, e il tempo residuo.\n"
     "\n"
     "Stato d'uscita: 0 tutto calcolato, 1 qualche riga rifiutata, 2 errore d'uso o\n"
     "di lettura o scrittura.\n";
@@ -93,22 +102,22 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             const std::string_view option = arg.substr(0, equals);
             const char* column = nullptr;
             if (!TakesValue(option, column))
-                return "opzione sconosciuta " + batch::Quoted(option) + " (vedi --help)";
+                return "opzione sconosciuta " + command::Quoted(option) + " (vedi --help)";
             std::string_view value;
             if (equals != std::string_view::npos) {
                 value = arg.substr(equals + 1);
             } else {
                 if (i + 1 >= args.size())
-                    return "all'opzione " + batch::Quoted(option) + " manca il valore (vedi --help)";
+                    return "all'opzione " + command::Quoted(option) + " manca il valore (vedi --help)";
                 value = args[++i];
             }
             if (options.fields.count(column))
-                return "opzione " + batch::Quoted(option) + " data due volte";
+                return "opzione " + command::Quoted(option) + " data due volte";
             options.fields[column] = std::string(value);
             continue;
         }
         if (fileGiven)
-            return "argomento in piu' " + batch::Quoted(arg) + ": al massimo un FILE (vedi --help)";
+            return "argomento in piu' " + command::Quoted(arg) + ": al massimo un FILE (vedi --help)";
         fileGiven = true;
         options.file = std::string(arg);
     }

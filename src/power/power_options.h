@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "command/command_io.h"
+
 namespace power {
 
-inline constexpr std::string_view ProgramName = "nalf_it-power";
+// The command's name, and what its progress line counts.
+inline constexpr command::Program Program = {"nalf_it-power", "scenari elaborati"};
 
 struct Options {
     bool help = false;

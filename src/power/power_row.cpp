@@ -1,10 +1,13 @@
 #include "power/power_row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
 
-#include "batch/batch_output.h"
+#include "command/ascii_case.h"
+#include "command/command_io.h"
+#include "command/csv_writer.h"
 #include "text/number_format.h"
 
 namespace power {
@@ -26,19 +29,11 @@ std::string Field(const std::map<std::string, std::string>& fields, const char* 
     return text;
 }
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 // Reads a number written with the input's mark; the refusal names the field.
-std::string ReadNumber(const std::string& text, const char* name, const batch::DecimalMark& mark, double& value)
+std::string ReadNumber(const std::string& text, const char* name, const command::DecimalMark* mark, double& value)
 {
     std::string pointText, refusal;
-    if (!mark.ToPoint(text, pointText, refusal))
+    if (!(mark ? *mark : command::DecimalMark()).ToPoint(text, pointText, refusal))
         return std::string(name) + ": " + refusal;
     const char* begin = pointText.data();
     const char* end = begin + pointText.size();
@@ -51,7 +46,7 @@ std::string ReadNumber(const std::string& text, const char* name, const batch::D
 std::string Between(const char* name, const char* what) { return std::string(name) + ": " + what; }
 
 // An effect in standard deviations: given, a number, and within MaxEffect.
-std::string ReadEffect(const std::string& text, const char* name, const char* task, const batch::DecimalMark& mark,
+std::string ReadEffect(const std::string& text, const char* name, const char* task, const command::DecimalMark* mark,
                        double& value)
 {
     if (text.empty())
@@ -63,9 +58,77 @@ std::string ReadEffect(const std::string& text, const char* name, const char* ta
     return {};
 }
 
+const char* ModelName(stats::CaseModel model) { return model == stats::CaseModel::Fixed ? "fixed" : "random"; }
+
+// Why no n reaches the target: the model, the limit and what it means; for
+// the random case, the n of the fixed case when it reaches the target.
+std::string UnreachedNote(const Question& question, double limit, char decimal)
+{
+    const stats::PowerScenario& s = question.scenario;
+    std::string limitText, target;
+    command::AppendShortest(limitText, limit, decimal);
+    command::AppendShortest(target, question.target, decimal);
+    const std::string model = std::string("con il modello ") + ModelName(s.model) + " del caso";
+    std::string note;
+    if (question.target > limit) {
+        note = "potenza " + target + " non raggiungibile " + model + ": il suo limite, la potenza con infiniti "
+               "controlli, Ã¨ " + limitText;
+        note += s.model == stats::CaseModel::Random
+                    ? " (i punteggi del caso variano come quelli di una persona della popolazione, e nessun numero "
+                      "di controlli toglie quella variabilitÃ )"
+                    : " (i punteggi del caso sono esattamente le medie spostate dell'effetto: con molti controlli il "
+                      "test riconosce l'effetto sempre o mai)";
+        note += ", e nessun n da 3 a 100000 arriva a " + target + ".";
+    } else {
+        note = "potenza " + target + " non raggiunta " + model + " con n fino a 100000: la potenza si avvicina al "
+               "suo limite " + limitText + " troppo lentamente.";
+    }
+    if (s.model == stats::CaseModel::Random) {
+        stats::PowerScenario fixed = s;
+        fixed.model = stats::CaseModel::Fixed;
+        const stats::SampleSizeResult found = stats::SampleSize(fixed, question.target);
+        if (found.found)
+            note += " Con il modello fixed (i punteggi del caso esattamente le medie spostate dell'effetto) la "
+                    "potenza " + target + " si raggiunge con n = " + text::FormatInteger(found.n) + ".";
+    }
+    return note;
+}
+
 } // namespace
 
-std::string ReadQuestion(const std::map<std::string, std::string>& fields, const batch::DecimalMark& mark,
+ColumnMap MapColumns(const std::vector<std::string>& header)
+{
+    ColumnMap map;
+    for (const std::string& raw : header) {
+        std::string name;
+        for (const char c : command::AsciiLower(raw))
+            if (c != ' ')
+                name += c;
+        bool known = false;
+        for (const char* column : Columns)
+            known = known || name == column;
+        const bool repeated = !name.empty() && std::find(map.names.begin(), map.names.end(), name) != map.names.end();
+        if (map.error.empty() && !name.empty() && !known)
+            map.error = command::Quoted(raw) + ": colonna sconosciuta (le colonne sono test, effect_x, effect_y, r, "
+                        "n, target_power, alpha, tails, case).";
+        else if (map.error.empty() && repeated)
+            map.error = command::Quoted(raw) + ": colonna ripetuta nell'intestazione (ogni colonna va data una "
+                        "volta sola).";
+        map.names.push_back(name);
+    }
+    return map;
+}
+
+void RowFields(const ColumnMap& columns, const std::vector<std::string>& cells,
+               std::map<std::string, std::string>& fields)
+{
+    fields.clear();
+    for (std::size_t i = 0; i < cells.size() && i < columns.names.size(); ++i)
+        if (!columns.names[i].empty())
+            fields[columns.names[i]] = cells[i];
+}
+
+std::string ReadQuestion(const std::map<std::string, std::string>& fields, const command::DecimalMark* mark,
                          Question& question)
 {
     stats::PowerScenario& s = question.scenario;
@@ -73,7 +136,7 @@ std::string ReadQuestion(const std::map<std::string, std::string>& fields, const
     question.n = 0;
     question.target = 0;
 
-    const std::string test = Lower(Field(fields, "test"));
+    const std::string test = command::AsciiLower(Field(fields, "test"));
     if (test.empty())
         return "test: manca (deficit o difference).";
     if (test == "deficit")
@@ -120,7 +183,7 @@ std::string ReadQuestion(const std::map<std::string, std::string>& fields, const
     else if (!tails.empty())
         return "tails: '" + tails + "' non va bene: le code sono 1 o 2.";
 
-    const std::string model = Lower(Field(fields, "case"));
+    const std::string model = command::AsciiLower(Field(fields, "case"));
     if (model == "fixed")
         s.model = stats::CaseModel::Fixed;
     else if (model.empty() || model == "random")
@@ -164,15 +227,7 @@ Answer Solve(const Question& question, char decimal)
         answer.power = found.power;
         return answer;
     }
-    std::string limit, target;
-    batch::AppendShortest(limit, answer.limit, decimal);
-    batch::AppendShortest(target, question.target, decimal);
-    if (question.target > answer.limit)
-        answer.note = "potenza " + target + " non raggiungibile: al crescere dei controlli la potenza tende a " + limit
-                      + " e nessun n da 3 a 100000 arriva a " + target + ".";
-    else
-        answer.note = "potenza " + target + " non raggiunta con n fino a 100000: la potenza si avvicina al suo limite "
-                      + limit + " troppo lentamente.";
+    answer.note = UnreachedNote(question, answer.limit, decimal);
     return answer;
 }
 

@@ -4,97 +4,80 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_output.h"
-#include "batch/case_reader.h"
-#include "batch/decimal_mark.h"
+#include "command/csv_reader.h"
+#include "command/csv_writer.h"
+#include "command/decimal_mark.h"
+#include "command/read_loop.h"
 #include "power/power_row.h"
 #include "text/number_format.h"
 
 namespace power {
 namespace {
 
-constexpr std::string_view Header = "line,test,effect_x,effect_y,r,alpha,tails,case,n,power,limit,error";
+constexpr std::string_view OutputColumns[] = {"test", "effect_x", "effect_y", "r",     "alpha", "tails",
+                                              "case", "n",        "power",    "limit", "error"};
 
 class PowerRun {
 public:
-    PowerRun(batch::ByteSink& output, batch::MessageSink& messages) : output_(output), messages_(messages) {}
+    PowerRun(command::ByteSink& output, command::MessageSink& messages) : output_(output), messages_(messages) {}
 
     // One row: its fields by column, the line, and whether it was written the
-    // Italian way (semicolons, or decimal commas) when it is the first.
-    void Row(long long line, const std::map<std::string, std::string>& fields, bool italian)
+    // Italian way (semicolons, or decimal commas) when it is the first. With
+    // oneMarkPerFile the row's figures keep the input's decimal mark (a CSV);
+    // otherwise each may have either (the command line's values).
+    void Row(long long line, const std::map<std::string, std::string>& fields, bool italian, bool oneMarkPerFile)
     {
         if (!headerWritten_) {
-            style_ = italian ? batch::ItalianCsv : batch::CsvStyle{};
+            style_ = italian ? command::ItalianCsv : command::CsvStyle{};
             WriteHeader();
         }
         std::vector<const std::string*> figures;
         for (const auto& [name, text] : fields)
             figures.push_back(&text);
-        mark_.Observe(figures);
+        if (oneMarkPerFile)
+            mark_.Observe(figures);
         Question question;
-        std::string refusal = columnError_.empty() ? ReadQuestion(fields, mark_, question) : columnError_;
+        const std::string refusal =
+            columns_.error.empty() ? ReadQuestion(fields, oneMarkPerFile ? &mark_ : nullptr, question) : columns_.error;
         std::string out = text::FormatInteger(line);
-        const char sep = style_.separator;
+        command::CsvFields row(out, style_);
         if (!refusal.empty()) {
             refused_ = true;
-            out.append(11, sep);
-            batch::AppendCsvField(out, refusal);
+            row.Empty(std::size(OutputColumns) - 1);
+            row.Text(refusal);
         } else {
             const stats::PowerScenario& s = question.scenario;
             const bool difference = s.test == stats::PowerTest::Difference;
             const Answer answer = Solve(question, style_.decimal);
-            out += sep;
-            out += difference ? "difference" : "deficit";
-            out += sep;
-            batch::AppendCsvNumber(out, s.effectX, style_);
-            out += sep;
-            if (difference)
-                batch::AppendCsvNumber(out, s.effectY, style_);
-            out += sep;
-            if (difference)
-                batch::AppendCsvNumber(out, s.rho, style_);
-            out += sep;
-            batch::AppendCsvNumber(out, s.alpha, style_);
-            out += sep;
-            out += static_cast<char>('0' + s.tails);
-            out += sep;
-            out += s.model == stats::CaseModel::Fixed ? "fixed" : "random";
-            out += sep;
-            if (answer.n > 0) {
-                out += text::FormatInteger(answer.n);
-                out += sep;
-                batch::AppendCsvNumber(out, answer.power, style_);
+            row.Text(difference ? "difference" : "deficit");
+            row.Number(s.effectX);
+            if (difference) {
+                row.Number(s.effectY);
+                row.Number(s.rho);
             } else {
-                out += sep;
+                row.Empty(2);
             }
-            out += sep;
-            batch::AppendCsvNumber(out, answer.limit, style_);
-            out += sep;
-            batch::AppendCsvField(out, answer.note);
+            row.Number(s.alpha);
+            row.Whole(s.tails);
+            row.Text(s.model == stats::CaseModel::Fixed ? "fixed" : "random");
+            if (answer.n > 0) {
+                row.Whole(answer.n);
+                row.Number(answer.power);
+            } else {
+                row.Empty(2);
+            }
+            row.Number(answer.limit);
+            row.Text(answer.note);
         }
         out += '\n';
         Write(out);
+        ++rows_;
     }
 
-    // The input's header: the columns it names, and the first unknown one.
-    void SetColumns(const std::vector<std::string>& header)
-    {
-        columns_.clear();
-        for (const std::string& raw : header) {
-            std::string name;
-            for (char c : raw)
-                if (c != ' ')
-                    name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            bool known = false;
-            for (const char* column : Columns)
-                known = known || name == column;
-            if (!known && !name.empty() && columnError_.empty())
-                columnError_ = batch::Quoted(raw) + ": colonna sconosciuta (le colonne sono test, effect_x, "
-                               "effect_y, r, n, target_power, alpha, tails, case).";
-            columns_.push_back(name);
-        }
-    }
-    const std::vector<std::string>& ColumnNames() const { return columns_; }
+    // The input's header: every row is read by its columns.
+    void SetColumns(const std::vector<std::string>& header) { columns_ = MapColumns(header); }
+    const ColumnMap& Columns() const { return columns_; }
+    long long Rows() const { return rows_; }
 
     int Finish()
     {
@@ -103,21 +86,20 @@ public:
         if (!failed_ && !output_.Flush())
             failed_ = true;
         if (failed_) {
-            batch::Complain(messages_, ProgramName, output_.Error());
-            return batch::ExitFailed;
+            command::Complain(messages_, Program.name, output_.Error());
+            return command::ExitFailed;
         }
-        return refused_ ? batch::ExitRefused : batch::ExitDone;
+        return refused_ ? command::ExitRefused : command::ExitDone;
     }
 
 private:
     void WriteHeader()
     {
         headerWritten_ = true;
-        std::string line(Header);
-        if (style_.separator != ',')
-            for (char& c : line)
-                if (c == ',')
-                    c = style_.separator;
+        std::string line = "line";
+        command::CsvFields header(line, style_);
+        for (const std::string_view column : OutputColumns)
+            header.Text(column);
         line += '\n';
         Write(line);
     }
@@ -127,12 +109,12 @@ private:
             failed_ = true;
     }
 
-    batch::ByteSink& output_;
-    batch::MessageSink& messages_;
-    batch::CsvStyle style_;
-    batch::DecimalMark mark_;
-    std::vector<std::string> columns_;
-    std::string columnError_;
+    command::ByteSink& output_;
+    command::MessageSink& messages_;
+    command::CsvStyle style_;
+    command::DecimalMark mark_;
+    ColumnMap columns_;
+    long long rows_ = 0;
     bool headerWritten_ = false;
     bool refused_ = false;
     bool failed_ = false;
@@ -141,27 +123,28 @@ private:
 bool HasDecimalComma(const std::map<std::string, std::string>& fields)
 {
     for (const auto& [name, text] : fields)
-        if (text.find(',') != std::string::npos && text.find('.') == std::string::npos && batch::ReadsAsEntryNumber(text))
+        if (text.find(',') != std::string::npos && text.find('.') == std::string::npos
+            && command::ReadsAsEntryNumber(text))
             return true;
     return false;
 }
 
 }  // namespace
 
-int Run(const Options& options, batch::ByteSource& input, std::string_view inputName, batch::ByteSink& output,
-        batch::MessageSink& messages)
+int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages)
 {
     PowerRun run(output, messages);
     if (!options.fields.empty()) {
-        run.Row(1, options.fields, HasDecimalComma(options.fields));
+        run.Row(1, options.fields, HasDecimalComma(options.fields), false);
         return run.Finish();
     }
 
-    batch::CaseReader reader;
+    command::CsvReader reader;
     bool headerSeen = false;
     bool noHeader = false;
     std::map<std::string, std::string> fields;
-    const batch::CaseReader::Sink sink = [&](const batch::InputCase& row) {
+    const command::CsvReader::Sink onRow = [&](const command::InputRow& row) {
         if (!headerSeen) {
             headerSeen = true;
             if (reader.Header().empty())
@@ -171,38 +154,22 @@ int Run(const Options& options, batch::ByteSource& input, std::string_view input
         }
         if (noHeader)
             return;
-        fields.clear();
-        const std::vector<std::string>& names = run.ColumnNames();
-        for (std::size_t i = 0; i < row.fields.size() && i < names.size(); ++i)
-            if (!names[i].empty())
-                fields[names[i]] = row.fields[i];
-        run.Row(row.line, fields, reader.Separator() == ';' || HasDecimalComma(fields));
+        RowFields(run.Columns(), row.fields, fields);
+        run.Row(row.line, fields, reader.Separator() == ';' || HasDecimalComma(fields), true);
+        messages.Progress(run.Rows(), row.end);
     };
-    std::vector<char> buffer(1 << 16);
-    for (;;) {
-        const long got = input.Read(buffer.data(), buffer.size());
-        if (got < 0) {
-            batch::Complain(messages, ProgramName, "impossibile leggere " + std::string(inputName) + ": " + input.Error());
-            run.Finish();
-            return batch::ExitFailed;
-        }
-        if (got == 0)
-            break;
-        reader.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), sink);
-        if (noHeader || reader.IsSpreadsheetFile())
-            break;
+    const command::ReadEnd end = command::ReadRows(input, inputName, reader, onRow, [&] { return !noHeader; },
+                                                   messages, Program.name);
+    if (end == command::ReadEnd::Failed) {
+        run.Finish();
+        return command::ExitFailed;
     }
-    if (!noHeader && !reader.IsSpreadsheetFile())
-        reader.Finish(sink);
-    if (reader.IsSpreadsheetFile()) {
-        batch::Complain(messages, ProgramName, std::string(inputName) + " \xC3\xA8 un file di foglio di calcolo "
-                        "(.xlsx, .ods o .xls), non un CSV: salvalo come CSV (vedi --help)");
-        return batch::ExitFailed;
-    }
+    if (end == command::ReadEnd::Spreadsheet)
+        return command::ExitFailed;
     if (noHeader) {
-        batch::Complain(messages, ProgramName, std::string(inputName) + ": manca la riga di intestazione che nomina "
-                        "le colonne (test, effect_x, ...; vedi --help)");
-        return batch::ExitFailed;
+        command::Complain(messages, Program.name, std::string(inputName) + ": manca la riga di intestazione che "
+                          "nomina le colonne (test, effect_x, ...; vedi --help)");
+        return command::ExitFailed;
     }
     return run.Finish();
 }

@@ -2,7 +2,8 @@
 // gives rows with as many fields as the header, whatever the case (computed,
 // refused, a part refused, a limit that cannot be computed) and the CSV's
 // style; an analysis's needs are computed without their columns; the table
-// is consistent (an option per analysis, no column twice, needs before).
+// is consistent (an option per analysis, no column twice, needs before,
+// each setting an option some analysis takes).
 
 #include <QTest>
 
@@ -13,7 +14,7 @@
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/options.h"
 
 namespace {
@@ -56,7 +57,7 @@ batch::CaseOutcome Outcome(const std::vector<std::string>& fields, AnalysisSet w
 std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> fields;
-    batch::SplitFields(line.substr(0, line.size() - 1), separator, fields);
+    command::SplitFields(line.substr(0, line.size() - 1), separator, fields);
     return fields;
 }
 
@@ -105,7 +106,7 @@ void TestBatchAnalyses::rowsMatchTheHeader()
     QFETCH(bool, id);
 
     const AnalysisSet written = Subset(bits);
-    batch::CsvStyle style = italian ? batch::ItalianCsv : batch::CsvStyle{};
+    command::CsvStyle style = italian ? command::ItalianCsv : command::CsvStyle{};
     style.id = id;
     std::vector<std::string> fields = Split(line.toStdString() + '\n', ',');
     if (id)
@@ -174,6 +175,18 @@ void TestBatchAnalyses::tableIsConsistent()
         // --help describes it.
         QVERIFY(batch::UsageText().find(analysis.optionHelp) != std::string_view::npos);
     }
+    // Each setting is an option of its own that some analysis takes, and
+    // only those analyses' names are settings.
+    std::set<std::string_view> taken;
+    for (const batch::Analysis& analysis : batch::Analyses())
+        taken.insert(analysis.settings.begin(), analysis.settings.end());
+    std::set<std::string_view> settings;
+    for (const batch::SettingOption& option : batch::SettingOptions()) {
+        QVERIFY2(settings.insert(option.name).second, option.name.data());
+        QVERIFY2(!options.count(option.name), option.name.data());
+        QVERIFY(batch::UsageText().find(option.help) != std::string_view::npos);
+    }
+    QCOMPARE(taken, settings);
 }
 
 QTEST_APPLESS_MAIN(TestBatchAnalyses)

@@ -11,31 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
-#include "batch/options.h"
-#include "support/batch_process.h"
-#include "support/memory_io.h"
+#include "support/batch_in_memory.h"
 
 namespace {
-
-// The run with args on input; exit code -1 on a usage error.
-BatchRun RunInMemory(const QStringList& args, const QByteArray& input)
-{
-    std::vector<std::string> texts;
-    for (const QString& arg : args)
-        texts.push_back(arg.toStdString());
-    batch::Options options;
-    BatchRun run;
-    if (!batch::ParseOptions(std::vector<std::string_view>(texts.begin(), texts.end()), options).empty())
-        return run;
-    batch::MemorySource source(input.toStdString());
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
-    run.exitCode = batch::Run(options, source, "standard input", sink, messages, '.');
-    run.out = QByteArray::fromStdString(sink.Bytes());
-    run.err = QByteArray::fromStdString(messages.text);
-    return run;
-}
 
 // The published worked example in standard units: 28 controls, r = 0.584064.
 const QByteArray Example = "0,1,0,1,0.584064,28,-1.7548574,-0.7836956\n";
@@ -122,7 +100,7 @@ void TestBatchBayes::header()
 {
     QFETCH(QStringList, args);
     QFETCH(QByteArray, header);
-    const BatchRun run = RunInMemory(args, Example);
+    const BatchRun run = RunBatchInMemory(args, Example);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out.left(run.out.indexOf('\n')), header);
 }
@@ -187,7 +165,7 @@ void TestBatchBayes::rows()
     QFETCH(int, exitCode);
     QFETCH(QList<FieldCheck>, checks);
 
-    const BatchRun run = RunInMemory(args, input);
+    const BatchRun run = RunBatchInMemory(args, input);
     QCOMPARE(run.exitCode, exitCode);
     const QList<QByteArray> lines = run.out.split('\n');
     QCOMPARE(lines.size(), 3);  // header, one row, the empty rest after the last LF
@@ -232,11 +210,11 @@ void TestBatchBayes::sameForEveryJobCount()
                  + QByteArray::number(70 + 5 * k) + "," + QByteArray::number(40 + k) + "\n";
     input += ThreeControls;
     const QStringList args{"--bayes", "--verdict", "--estimates"};
-    const BatchRun one = RunInMemory(args + QStringList{"--jobs", "1"}, input);
+    const BatchRun one = RunBatchInMemory(args + QStringList{"--jobs", "1"}, input);
     QCOMPARE(one.exitCode, 1);  // the three controls
     QCOMPARE(one.out.count('\n'), 14);
     for (const char* jobs : {"2", "3"}) {
-        const BatchRun many = RunInMemory(args + QStringList{"--jobs", QString::fromLatin1(jobs)}, input);
+        const BatchRun many = RunBatchInMemory(args + QStringList{"--jobs", QString::fromLatin1(jobs)}, input);
         QVERIFY2(many == one, jobs);
     }
 }
@@ -254,7 +232,7 @@ void TestBatchBayes::noteStaysOnItsRow_data()
 void TestBatchBayes::noteStaysOnItsRow()
 {
     QFETCH(QString, jobs);
-    const BatchRun run = RunInMemory({"--bayes", "--jobs", jobs}, ThreeControls + Example + Example);
+    const BatchRun run = RunBatchInMemory({"--bayes", "--jobs", jobs}, ThreeControls + Example + Example);
     QCOMPARE(run.exitCode, 1);
     const QList<QByteArray> lines = run.out.split('\n');
     QCOMPARE(lines.size(), 5);

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "support/batch_process.h"
 
 namespace {
@@ -149,7 +149,7 @@ QList<QByteArrayList> CsvRows(const QByteArray& csv, char separator)
     for (const QByteArray& line : csv.split('\n')) {
         if (line.isEmpty())
             continue;
-        batch::SplitFields(line.toStdString(), separator, fields);
+        command::SplitFields(line.toStdString(), separator, fields);
         QByteArrayList row;
         for (const std::string& field : fields)
             row << QByteArray::fromStdString(field);

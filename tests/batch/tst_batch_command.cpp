@@ -310,7 +310,7 @@ void TestBatchCommand::report()
                              "------------------------------------\r\n\r\n"));
     QVERIFY(run.out.endsWith(" del soggetto = 8" + sep + "512747%  \r\n"));
 
-    QCOMPARE(run.err, "nalf_it-batch: line 3: Errore di input (  Deviazione standard del campione "
+    QCOMPARE(run.err, "nalf_it-batch: riga 3: Errore di input (  Deviazione standard del campione "
                       "di controllo al Test X:  0" + sep + "000  ) Le deviazioni standard devono "
                       "avere un valore positivo.\n");
 }
@@ -321,56 +321,56 @@ void TestBatchCommand::usage_data()
     QTest::addColumn<QByteArray>("message");
 
     QTest::newRow("unknown long option") << QStringList{"--frobnicate"}
-                                         << QByteArray("unknown option '--frobnicate'");
+                                         << QByteArray("opzione sconosciuta '--frobnicate'");
     QTest::newRow("unknown short option") << QStringList{"-x", "cases.csv"}
-                                          << QByteArray("unknown option '-x'");
+                                          << QByteArray("opzione sconosciuta '-x'");
     QTest::newRow("missing file") << QStringList{"/nonexistent/cases.csv"}
-                                  << QByteArray("cannot open '/nonexistent/cases.csv': No such file or directory");
+                                  << QByteArray("impossibile aprire '/nonexistent/cases.csv': No such file or directory");
     // Windows refuses to open a folder as a file; POSIX opens it and refuses the read.
     QTest::newRow("directory") << QStringList{"--report", "/"}
-                               << QByteArray(UnderWine ? "cannot open '/': Permission denied"
-                                                       : "cannot read '/': Is a directory");
+                               << QByteArray(UnderWine ? "impossibile aprire '/': Permission denied"
+                                                       : "impossibile leggere '/': Is a directory");
     QTest::newRow("two files") << QStringList{"a.csv", "b.csv"}
-                               << QByteArray("unexpected argument 'b.csv'");
+                               << QByteArray("argomento in piu' 'b.csv'");
     QTest::newRow("jobs without a value") << QStringList{"--jobs"}
-                                          << QByteArray("option '--jobs' needs a value");
-    const QByteArray range = ": a whole number from 1 to 256";
-    QTest::newRow("jobs zero") << QStringList{"--jobs", "0"} << "invalid --jobs value '0'" + range;
+                                          << QByteArray("all'opzione '--jobs' manca il valore");
+    const QByteArray range = ": un numero intero da 1 a 256";
+    QTest::newRow("jobs zero") << QStringList{"--jobs", "0"} << "valore di --jobs non valido '0'" + range;
     QTest::newRow("jobs not a number") << QStringList{"--jobs", "two"}
-                                       << "invalid --jobs value 'two'" + range;
-    QTest::newRow("jobs negative") << QStringList{"--jobs=-1"} << "invalid --jobs value '-1'" + range;
-    QTest::newRow("jobs fraction") << QStringList{"--jobs=1.5"} << "invalid --jobs value '1.5'" + range;
-    QTest::newRow("jobs empty") << QStringList{"--jobs="} << "invalid --jobs value ''" + range;
-    QTest::newRow("jobs too many") << QStringList{"--jobs", "257"} << "invalid --jobs value '257'" + range;
+                                       << "valore di --jobs non valido 'two'" + range;
+    QTest::newRow("jobs negative") << QStringList{"--jobs=-1"} << "valore di --jobs non valido '-1'" + range;
+    QTest::newRow("jobs fraction") << QStringList{"--jobs=1.5"} << "valore di --jobs non valido '1.5'" + range;
+    QTest::newRow("jobs empty") << QStringList{"--jobs="} << "valore di --jobs non valido ''" + range;
+    QTest::newRow("jobs too many") << QStringList{"--jobs", "257"} << "valore di --jobs non valido '257'" + range;
     QTest::newRow("jobs past unsigned") << QStringList{"--jobs", "99999999999999999999"}
-                                        << "invalid --jobs value '99999999999999999999'" + range;
+                                        << "valore di --jobs non valido '99999999999999999999'" + range;
 
     QTest::newRow("estimates with report") << QStringList{"--estimates", "--report"}
-                                           << QByteArray("option '--estimates' goes with the CSV, not with '--report'");
+                                           << QByteArray("l'opzione '--estimates' va con il CSV, non con '--report'");
     QTest::newRow("report with estimates") << QStringList{"--report", "--estimates", "--level", "0.9"}
-                                           << QByteArray("option '--estimates' goes with the CSV, not with '--report'");
+                                           << QByteArray("l'opzione '--estimates' va con il CSV, non con '--report'");
     QTest::newRow("level without estimates") << QStringList{"--level", "0.9"}
-                                             << QByteArray("option '--level' needs '--estimates'");
+                                             << QByteArray("l'opzione '--level' richiede '--estimates'");
     QTest::newRow("level= without estimates") << QStringList{"--level=0.99", "cases.csv"}
-                                              << QByteArray("option '--level' needs '--estimates'");
+                                              << QByteArray("l'opzione '--level' richiede '--estimates'");
     QTest::newRow("level without a value") << QStringList{"--estimates", "--level"}
-                                           << QByteArray("option '--level' needs a value");
-    const QByteArray between = ": a number with a point strictly between 0 and 1, such as 0.95";
-    for (const char* level : {"0", "1", "1.5", "-0.5", "0,95", "95%", "abc", "", "nan", "inf", " 0.95", "0.95 "})
+                                           << QByteArray("all'opzione '--level' manca il valore");
+    const QByteArray between = ": un numero strettamente compreso tra 0 e 1, come 0.95";
+    for (const char* level : {"0", "1", "1.5", "-0.5", "0,9.5", "95%", "abc", "", "nan", "inf", " 0.95", "0.95 "})
         QTest::addRow("level '%s'", level) << QStringList{"--estimates", "--level", QString::fromLatin1(level)}
-                                           << "invalid --level value '" + QByteArray(level) + "'" + between;
-    QTest::newRow("level= empty") << QStringList{"--estimates", "--level="} << "invalid --level value ''" + between;
-    QTest::newRow("level= 1e0") << QStringList{"--level=1e0", "--estimates"} << "invalid --level value '1e0'" + between;
+                                           << "valore di --level non valido '" + QByteArray(level) + "'" + between;
+    QTest::newRow("level= empty") << QStringList{"--estimates", "--level="} << "valore di --level non valido ''" + between;
+    QTest::newRow("level= 1e0") << QStringList{"--level=1e0", "--estimates"} << "valore di --level non valido '1e0'" + between;
     QTest::newRow("decimal not a mark") << QStringList{"--decimal", "comma"}
-                                        << QByteArray("invalid --decimal value 'comma': '.' (a point) or ',' (a comma)");
+                                        << QByteArray("valore di --decimal non valido 'comma': '.' (il punto) o ',' (la virgola)");
     QTest::newRow("output-decimal empty") << QStringList{"--output-decimal="}
-                                          << QByteArray("invalid --output-decimal value '': '.' (a point) or ',' (a comma)");
+                                          << QByteArray("valore di --output-decimal non valido '': '.' (il punto) o ',' (la virgola)");
     QTest::newRow("output-decimal with report") << QStringList{"--report", "--output-decimal", ","}
-                                                << QByteArray("option '--output-decimal' goes with the CSV, not with '--report'");
+                                                << QByteArray("l'opzione '--output-decimal' va con il CSV, non con '--report'");
     QTest::newRow("id-column zero") << QStringList{"--id-column", "0"}
-                                    << QByteArray("invalid --id-column value '0': a column number from 1 to 9");
+                                    << QByteArray("valore di --id-column non valido '0': un numero di colonna da 1 a 9");
     QTest::newRow("id-column past the figures") << QStringList{"--id-column=10"}
-                                                << QByteArray("invalid --id-column value '10': a column number from 1 to 9");
+                                                << QByteArray("valore di --id-column non valido '10': un numero di colonna da 1 a 9");
 }
 
 // Usage and input errors: status 2, one line on standard error naming the
@@ -404,7 +404,7 @@ void TestBatchCommand::fileNameNotUtf8()
     QVERIFY(process.waitForFinished(120000));
     QCOMPARE(process.exitCode(), 2);
     const QByteArray err = process.readAllStandardError();
-    QVERIFY2(err.startsWith("nalf_it-batch: cannot open '/nonexistent/et\xC3\xA0.csv'"), err.constData());
+    QVERIFY2(err.startsWith("nalf_it-batch: impossibile aprire '/nonexistent/et\xC3\xA0.csv'"), err.constData());
 }
 // A spreadsheet's own file given by name is refused with status 2, the
 // message naming it, nothing written.
@@ -418,9 +418,9 @@ void TestBatchCommand::spreadsheetFileRefused()
     const Run run = RunBatch({path});
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.out, QByteArray());
-    QCOMPARE(run.err, "nalf_it-batch: '" + path.toUtf8() + "' is a spreadsheet file (.xlsx, .ods or .xls), "
-                      "not CSV text: save the sheet as CSV (File > Save As, or Salva con nome, type CSV) and "
-                      "give that file (see --help)\n");
+    QCOMPARE(run.err, "nalf_it-batch: '" + path.toUtf8() + "' \xC3\xA8 un file di foglio di calcolo (.xlsx, .ods o "
+                      ".xls), non un testo CSV: salva il foglio come CSV (File > Salva con nome, tipo Testo CSV) e "
+                      "indica quel file (vedi --help)\n");
 }
 
 // The rows a terminal shows for bytes, and the row the cursor is left on: a
@@ -462,7 +462,7 @@ void TestBatchCommand::progressOnTerminal()
         QSKIP("Wine draws a Windows console on the terminal, with escape sequences of its own");
     const QList<QByteArray> lines = {"100,15,50,10,0.6,20,70,55\n", "100,0,50,10,0.6,20,70,55\n",
                                      "100,15,50,10,0.6,20,70,55\n"};
-    const QByteArray message = "nalf_it-batch: line 2: Errore di input (  Deviazione standard del "
+    const QByteArray message = "nalf_it-batch: riga 2: Errore di input (  Deviazione standard del "
                                "campione di controllo al Test X:  0.000  ) Le deviazioni standard devono "
                                "avere un valore positivo.";
     for (const QString& jobs : {QStringLiteral("--jobs=1"), QStringLiteral("--jobs=2")}) {
@@ -475,7 +475,7 @@ void TestBatchCommand::progressOnTerminal()
         // Drawn at least once; whether before or after the message depends
         // on how the threads ran, so the order is left open.
         const QByteArray& shown = run.terminal;
-        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: \\d+ cases?, \\d+/s"))
+        QVERIFY2(QRegularExpression(QStringLiteral("\rnalf_it-batch: casi elaborati \\d+, \\d+ al secondo"))
                      .match(QString::fromUtf8(shown))
                      .hasMatch(),
                  shown.constData());
@@ -506,7 +506,7 @@ void TestBatchCommand::writeFailure()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
     QCOMPARE(process.readAllStandardError(),
-             QByteArray("nalf_it-batch: cannot write standard output: No space left on device\n"));
+             QByteArray("nalf_it-batch: impossibile scrivere lo standard output: No space left on device\n"));
 }
 
 void TestBatchCommand::help()
@@ -514,7 +514,7 @@ void TestBatchCommand::help()
     for (const QStringList& args : {QStringList{"--help"}, QStringList{"--report", "--help", "x.csv"}}) {
         const Run run = RunBatch(args);
         QCOMPARE(run.exitCode, 0);
-        QVERIFY(run.out.startsWith("Usage: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"));
+        QVERIFY(run.out.startsWith("Uso: nalf_it-batch [--report] [--jobs N] [--decimal M] [--id-column C]\n"));
         QVERIFY(run.out.contains(Header.trimmed()));
         QCOMPARE(run.err, QByteArray());
     }
@@ -529,7 +529,7 @@ void TestBatchCommand::helpDescribesEstimates()
 {
     const Run run = RunBatch({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
-    QVERIFY(run.out.contains("\n       nalf_it-batch --estimates [--level L] [other options] [FILE]\n"));
+    QVERIFY(run.out.contains("\n     nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"));
     QVERIFY(run.out.contains("\n  --estimates  "));
     QVERIFY(run.out.contains("\n  --level L    "));
     QVERIFY(run.out.contains("y_"));

@@ -15,7 +15,7 @@
 
 #include "batch/batch_output.h"
 #include "batch/batch_run.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/options.h"
 #include "bayes/bayes_difference.h"
 #include "normative/control_sample.h"
@@ -43,10 +43,10 @@ Result Run(const QStringList& args, const QByteArray& controls, const QByteArray
         r.err = QByteArray::fromStdString(usage);
         return r;
     }
-    batch::MemorySource controlSource(controls.toStdString(), chunk);
-    batch::MemorySource input(patients.toStdString(), chunk);
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
+    command::MemorySource controlSource(controls.toStdString(), chunk);
+    command::MemorySource input(patients.toStdString(), chunk);
+    command::MemorySink sink;
+    command::RecordedMessages messages;
     if (options.controls.empty())
         r.status = batch::Run(options, input, "standard input", sink, messages);
     else
@@ -64,7 +64,7 @@ std::vector<std::vector<std::string>> Rows(const QByteArray& csv, char separator
         if (line.isEmpty())
             continue;
         std::vector<std::string> fields;
-        batch::SplitFields(line.toStdString(), separator, fields);
+        command::SplitFields(line.toStdString(), separator, fields);
         rows.push_back(fields);
     }
     return rows;
@@ -73,7 +73,7 @@ std::vector<std::vector<std::string>> Rows(const QByteArray& csv, char separator
 std::string Shortest(double value, char mark = '.')
 {
     std::string out;
-    batch::AppendShortest(out, value, mark);
+    command::AppendShortest(out, value, mark);
     return out;
 }
 
@@ -96,9 +96,9 @@ const QByteArray Patients = "code,Fluency,Naming,Age,School,note\n"
 normative::ControlSample Sample(const QByteArray& controls)
 {
     std::vector<normative::TextRow> rows;
-    batch::CaseReader reader;
-    reader.Feed(controls.toStdString(), [&](const batch::InputCase& c) { rows.push_back({c.line, c.fields}); });
-    reader.Finish([&](const batch::InputCase& c) { rows.push_back({c.line, c.fields}); });
+    command::CsvReader reader;
+    reader.Feed(controls.toStdString(), [&](const command::InputRow& c) { rows.push_back({c.line, c.fields}); });
+    reader.Finish([&](const command::InputRow& c) { rows.push_back({c.line, c.fields}); });
     rows.insert(rows.begin(), {1, reader.Header()});
     return std::get<normative::ControlSample>(normative::ReadControlSample(rows, '\0'));
 }
@@ -408,7 +408,7 @@ void TestBatchControls::refusedFiles_data()
     QTest::newRow("no header") << QByteArray("1,2\n3,4\n5,6\n") << Patients << "riga 1: la prima riga deve essere";
     QTest::newRow("task not in the controls") << QByteArray("naming,speed\n1,2\n3,4\n5,7\n") << Patients
                                               << "non ha la variabile \"fluency\"";
-    QTest::newRow("spreadsheet") << QByteArray("PK\x03\x04zzzz") << Patients << "spreadsheet";
+    QTest::newRow("spreadsheet") << QByteArray("PK\x03\x04zzzz") << Patients << "foglio di calcolo";
     QTest::newRow("patients without the column") << RawControls << QByteArray("naming,age\n1,2\n")
                                                  << "'pazienti.csv': L'intestazione del file dei pazienti non ha la "
                                                     "colonna \"fluency\".";
@@ -435,23 +435,23 @@ void TestBatchControls::usage_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("error");  // empty: accepted
 
-    QTest::newRow("task without controls") << QStringList{"--task", "x"} << "need '--controls'";
-    QTest::newRow("no task") << QStringList{"--controls", "c"} << "one or two '--task'";
+    QTest::newRow("task without controls") << QStringList{"--task", "x"} << "richiedono '--controls'";
+    QTest::newRow("no task") << QStringList{"--controls", "c"} << "una o due opzioni '--task'";
     QTest::newRow("three tasks") << QStringList{"--controls", "c", "--task", "a", "--task", "b", "--task", "c"}
-                                 << "one or two '--task'";
+                                 << "una o due opzioni '--task'";
     QTest::newRow("report with covariates")
         << QStringList{"--controls", "c", "--task", "a", "--task", "b", "--covariate", "c", "--report"} << "'--report'";
     QTest::newRow("report with one task") << QStringList{"--controls", "c", "--task", "a", "--report"} << "'--report'";
     QTest::newRow("report, two tasks") << QStringList{"--controls", "c", "--task", "a", "--task", "b", "--report"}
                                        << "";
-    QTest::newRow("bayes with one task") << QStringList{"--controls", "c", "--task", "a", "--bayes"} << "second '--task'";
+    QTest::newRow("bayes with one task") << QStringList{"--controls", "c", "--task", "a", "--bayes"} << "secondo '--task'";
     QTest::newRow("level with covariates")
         << QStringList{"--controls", "c", "--task", "a", "--task", "b", "--covariate", "c", "--level", "0.9"} << "";
     QTest::newRow("prior without bayes")
         << QStringList{"--controls", "c", "--task", "a", "--task", "b", "--covariate", "c", "--prior", "standard"}
-        << "needs '--bayes'";
+        << "richiede '--bayes'";
     QTest::newRow("identifier by name") << QStringList{"--controls", "c", "--task", "a", "--id-column", "code"} << "";
-    QTest::newRow("identifier by name without controls") << QStringList{"--id-column", "code"} << "a column number";
+    QTest::newRow("identifier by name without controls") << QStringList{"--id-column", "code"} << "un numero di colonna";
 }
 
 void TestBatchControls::usage()

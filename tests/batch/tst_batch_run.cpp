@@ -15,13 +15,14 @@
 #include "batch/batch_output.h"
 #include "batch/batch_run.h"
 #include "batch/case_evaluation.h"
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 #include "batch/options.h"
 #include "rules/report.h"
 #include "stats/discrepancy.h"
 #include "estimates/estimates.h"
 #include "support/batch_cases.h"
 #include "support/batch_expected.h"
+#include "support/batch_in_memory.h"
 #include "support/batch_process.h"
 #include "support/memory_io.h"
 #include "support/string_report_target.h"
@@ -47,17 +48,7 @@ bool Parse(const QStringList& args, batch::Options& options)
 Run RunBatch(const QStringList& args, const QByteArray& input = {}, char separator = '.',
              std::size_t chunk = std::size_t(-1))
 {
-    batch::Options options;
-    Run run;
-    if (!Parse(args, options))
-        return run;
-    batch::MemorySource source(input.toStdString(), chunk);
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
-    run.exitCode = batch::Run(options, source, "standard input", sink, messages, separator);
-    run.out = QByteArray::fromStdString(sink.Bytes());
-    run.err = QByteArray::fromStdString(messages.text);
-    return run;
+    return RunBatchInMemory(args, input, separator, chunk);
 }
 
 QByteArray ReadFile(const QString& path)
@@ -284,7 +275,9 @@ void TestBatchRun::input_data()
         << 1;
     QTest::newRow("nine fields")
         << QByteArray("100,15,50,10,0.6,20,70,55,1\n") << Header
-        << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8.\n") << 1;
+        << QByteArray("1,,,,,,,,Errore di input La riga ha 9 campi: un caso ne ha 8 (con --id-column N la "
+                      "colonna N contiene l'identificativo del caso).\n")
+        << 1;
     QTest::newRow("the first line decides the separator")
         << QByteArray("100;15;50;10;0.6;20;70;55\n100,15,50,10,0.6,20,70,55\n") << ItalianHeader
         << "1" + ItalianFirstExample
@@ -366,7 +359,7 @@ void TestBatchRun::resultsNotFinite()
                              + QByteArray::fromStdString(text::Utf8ToCp1252(warning.toStdString()))
                              + "\r\n------------------------------------\r\n"
                              + RunBatch({QStringLiteral("--report")}, good).out);
-    QCOMPARE(report.err, "nalf_it-batch: line 1: " + warning + "\n");
+    QCOMPARE(report.err, "nalf_it-batch: riga 1: " + warning + "\n");
 }
 
 // A file as an Italian spreadsheet saves it (Windows-1252, CR LF, a header
@@ -393,7 +386,7 @@ void TestBatchRun::windows1252Input()
 
     const Run report = RunBatch({QStringLiteral("--report")}, input);
     QCOMPARE(report.exitCode, 1);
-    QCOMPARE(report.err, "nalf_it-batch: line 2: " + warning + "\n");
+    QCOMPARE(report.err, "nalf_it-batch: riga 2: " + warning + "\n");
     QVERIFY(isUtf8(report.err));
     QVERIFY(report.out.contains(" Numerosit\xE0 del campione di controllo= 20\r\n"));
 }
@@ -409,9 +402,9 @@ void TestBatchRun::sameOutputForEveryJobCount()
     std::string expected(ItalianHeader.toStdString());
     {
         batch::CaseEvaluator evaluator('.');
-        for (const batch::InputCase& c : batch::ReadCases(input.toStdString()))
+        for (const command::InputRow& c : command::ReadRowsOf(input.toStdString()))
             batch::AppendCsvRow(expected, c.line, batch::Evaluate(evaluator, c.fields), {batch::AnalysisId::Test},
-                                 batch::ItalianCsv);
+                                 command::ItalianCsv);
     }
 
     for (const bool report : {false, true}) {
@@ -603,13 +596,13 @@ void TestBatchRun::estimatesSameForEveryJobCount()
     std::string expected(QByteArray(EstimatesHeader).replace(',', ';').toStdString());
     {
         batch::CaseEvaluator evaluator('.');
-        for (const batch::InputCase& c : batch::ReadCases(input.toStdString())) {
+        for (const command::InputRow& c : command::ReadRowsOf(input.toStdString())) {
             batch::CaseOutcome outcome = batch::Evaluate(evaluator, c.fields);
             batch::AnalysisSettings settings;
             settings.level = 0.9;
             batch::AnalysisOf(batch::AnalysisId::Estimates).compute(outcome, settings);
             batch::AppendCsvRow(expected, c.line, outcome, {batch::AnalysisId::Test, batch::AnalysisId::Estimates},
-                                batch::ItalianCsv);
+                                command::ItalianCsv);
         }
     }
     for (const char* jobs : {"1", "2", "3"}) {
@@ -827,9 +820,9 @@ void TestBatchRun::spreadsheetFileRefused()
         const Run run = RunBatch({}, bytes, '.', chunk);
         QCOMPARE(run.exitCode, 2);
         QCOMPARE(run.out, QByteArray());
-        QCOMPARE(run.err, "nalf_it-batch: standard input is a spreadsheet file (.xlsx, .ods or .xls), not CSV text: "
-                                                     "save the sheet as CSV (File > Save As, or Salva con nome, "
-                                                     "type CSV) and give that file (see --help)\n");
+        QCOMPARE(run.err, "nalf_it-batch: lo standard input \xC3\xA8 un file di foglio di calcolo (.xlsx, .ods o "
+                          ".xls), non un testo CSV: salva il foglio come CSV (File > Salva con nome, tipo Testo CSV) "
+                          "e indica quel file (vedi --help)\n");
     }
 }
 
@@ -889,12 +882,12 @@ void TestBatchRun::readFailure()
     const std::string line = "100,15,50,10,0.6,20,70,55\n";
     batch::Options options;
     QVERIFY(Parse(args, options));
-    batch::MemorySource source(line + line + line + line, line.size(), goodLines * line.size());
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
-    QCOMPARE(batch::Run(options, source, "'casi.csv'", sink, messages), batch::ExitFailed);
+    command::MemorySource source(line + line + line + line, line.size(), goodLines * line.size());
+    command::MemorySink sink;
+    command::RecordedMessages messages;
+    QCOMPARE(batch::Run(options, source, "'casi.csv'", sink, messages), command::ExitFailed);
     QCOMPARE(QByteArray::fromStdString(sink.Bytes()), output);
-    QCOMPARE(messages.text, "nalf_it-batch: cannot read 'casi.csv': Input/output error\n");
+    QCOMPARE(messages.text, "nalf_it-batch: impossibile leggere 'casi.csv': Input/output error\n");
 }
 
 void TestBatchRun::writeFailure_data()
@@ -917,13 +910,13 @@ void TestBatchRun::writeFailure()
 
     batch::Options options;
     QVERIFY(Parse(args, options));
-    batch::MemorySource source(GeneratedCases(600).toStdString());
-    batch::MemorySink sink{std::size_t(room)};
-    batch::RecordedMessages messages;
-    QCOMPARE(batch::Run(options, source, "standard input", sink, messages), batch::ExitFailed);
+    command::MemorySource source(GeneratedCases(600).toStdString());
+    command::MemorySink sink{std::size_t(room)};
+    command::RecordedMessages messages;
+    QCOMPARE(batch::Run(options, source, "lo standard input", sink, messages), command::ExitFailed);
     QVERIFY(sink.Bytes().size() <= std::size_t(room));
     // Under --report the refused cases before the failure have their messages too.
-    const std::string failure = "nalf_it-batch: cannot write standard output: No space left on device\n";
+    const std::string failure = "nalf_it-batch: impossibile scrivere lo standard output: No space left on device\n";
     QVERIFY2(messages.text.ends_with(failure), messages.text.c_str());
     QCOMPARE(QByteArray::fromStdString(messages.text).count(failure.c_str()), 1);
 }
@@ -933,14 +926,14 @@ void TestBatchRun::writeFailure()
 void TestBatchRun::progressReported()
 {
     const QByteArray input = GeneratedCases();
-    const auto cases = static_cast<long long>(batch::ReadCases(input.toStdString()).size());
+    const auto cases = static_cast<long long>(command::ReadRowsOf(input.toStdString()).size());
     for (const char* jobs : {"1", "3"}) {
         batch::Options options;
         QVERIFY(batch::ParseOptions({"--jobs", jobs}, options).empty());
-        batch::MemorySource source(input.toStdString(), 4096);
-        batch::MemorySink sink;
-        batch::RecordedMessages messages;
-        QCOMPARE(batch::Run(options, source, "standard input", sink, messages), batch::ExitRefused);
+        command::MemorySource source(input.toStdString(), 4096);
+        command::MemorySink sink;
+        command::RecordedMessages messages;
+        QCOMPARE(batch::Run(options, source, "lo standard input", sink, messages), command::ExitRefused);
         QVERIFY(messages.progress.size() > 1);
         for (std::size_t i = 1; i < messages.progress.size(); ++i) {
             QVERIFY(messages.progress[i].first > messages.progress[i - 1].first);

@@ -95,36 +95,36 @@ void TestBatchOptions::parse_data()
                                             << QByteArray(defaults).replace("id-column=0", "id-column=9") + "-";
         QTest::addRow("jobs without a value, %s", how)
             << QByteArrayList{joined ? "--jobs=" : "--jobs"}
-            << QByteArray(joined ? "error: invalid --jobs value '': a whole number from 1 to 256 (see --help)"
-                                 : "error: option '--jobs' needs a value (see --help)");
+            << QByteArray(joined ? "error: valore di --jobs non valido '': un numero intero da 1 a 256 (vedi --help)"
+                                 : "error: all'opzione '--jobs' manca il valore (vedi --help)");
     }
     QTest::newRow("decimal, not a mark") << QByteArrayList{"--decimal", ",,"}
-                                         << QByteArray("error: invalid --decimal value ',,': '.' (a point) or ',' "
-                                                       "(a comma) (see --help)");
+                                         << QByteArray("error: valore di --decimal non valido ',,': '.' (il punto) o ',' "
+                                                       "(la virgola) (vedi --help)");
     QTest::newRow("id column past the figures") << QByteArrayList{"--id-column=10"}
-                                                << QByteArray("error: invalid --id-column value '10': a column "
-                                                              "number from 1 to 9 (see --help)");
+                                                << QByteArray("error: valore di --id-column non valido '10': un numero "
+                                                              "di colonna da 1 a 9 (vedi --help)");
     QTest::newRow("output decimal with report") << QByteArrayList{"--output-decimal=,", "--report"}
-                                                << QByteArray("error: option '--output-decimal' goes with the CSV, "
-                                                              "not with '--report' (see --help)");
+                                                << QByteArray("error: l'opzione '--output-decimal' va con il CSV, "
+                                                              "non con '--report' (vedi --help)");
     QTest::newRow("decimal and id column with report")
         << QByteArrayList{"--report", "--decimal=,", "--id-column=1"}
         << QByteArray(defaults).replace("report=0", "report=1").replace(" decimal=auto", " decimal=,").replace("id-column=0", "id-column=1") + "-";
     QTest::newRow("a longer name is not the option") << QByteArrayList{"--jobsx=3"}
-                                                     << QByteArray("error: unknown option '--jobsx=3' (see --help)");
+                                                     << QByteArray("error: opzione sconosciuta '--jobsx=3' (vedi --help)");
     QTest::newRow("the last value counts") << QByteArrayList{"--jobs", "2", "--jobs=5"}
                                            << QByteArray(defaults).replace("jobs=0", "jobs=5") + "-";
-    QTest::newRow("unknown") << QByteArrayList{"-x"} << QByteArray("error: unknown option '-x' (see --help)");
+    QTest::newRow("unknown") << QByteArrayList{"-x"} << QByteArray("error: opzione sconosciuta '-x' (vedi --help)");
     QTest::newRow("two files") << QByteArrayList{"a.csv", "b.csv"}
-                               << QByteArray("error: unexpected argument 'b.csv': one FILE at most (see --help)");
+                               << QByteArray("error: argomento in piu' 'b.csv': al massimo un FILE (vedi --help)");
     QTest::newRow("estimates with report") << QByteArrayList{"--report", "--estimates"}
-                                           << QByteArray("error: option '--estimates' goes with the CSV, not "
-                                                         "with '--report' (see --help)");
+                                           << QByteArray("error: l'opzione '--estimates' va con il CSV, non "
+                                                         "con '--report' (vedi --help)");
     QTest::newRow("level without estimates") << QByteArrayList{"--level=0.9"}
-                                             << QByteArray("error: option '--level' needs '--estimates' or "
-                                                           "'--bayes' (see --help)");
+                                             << QByteArray("error: l'opzione '--level' richiede '--estimates' o "
+                                                           "'--bayes' (vedi --help)");
     QTest::newRow("a name not UTF-8 is shown as UTF-8") << QByteArrayList{"--et\xE0"}
-                                                        << QByteArray("error: unknown option '--et\xC3\xA0' (see --help)");
+                                                        << QByteArray("error: opzione sconosciuta '--et\xC3\xA0' (vedi --help)");
 }
 
 void TestBatchOptions::parse()
@@ -138,7 +138,7 @@ void TestBatchOptions::parse()
 void TestBatchOptions::usageFitsATerminal()
 {
     const QByteArray usage = QByteArray::fromStdString(std::string(batch::UsageText()));
-    QVERIFY(usage.startsWith("Usage: nalf_it-batch "));
+    QVERIFY(usage.startsWith("Uso: nalf_it-batch "));
     for (const QByteArray& line : usage.split('\n'))
         QVERIFY2(line.size() <= 79, line.constData());
 }
@@ -166,29 +166,37 @@ void TestBatchOptions::parseBayesAndVerdict_data()
                                         << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.05 "
                                                       "higher-worse=XY");
     QTest::newRow("prior unknown") << QByteArrayList{"--bayes", "--prior=flat"}
-                                   << QByteArray("error: invalid --prior value 'flat': calibrated or standard (see "
-                                                 "--help)");
+                                   << QByteArray("error: valore di --prior non valido 'flat': calibrated o standard "
+                                                 "(vedi --help)");
     QTest::newRow("prior without bayes") << QByteArrayList{"--prior=standard"}
-                                         << QByteArray("error: option '--prior' needs '--bayes' (see --help)");
+                                         << QByteArray("error: l'opzione '--prior' richiede '--bayes' (vedi --help)");
     QTest::newRow("alpha 1") << QByteArrayList{"--verdict", "--alpha=1"}
-                             << QByteArray("error: invalid --alpha value '1': a number with a point strictly "
-                                           "between 0 and 1, such as 0.05 (see --help)");
-    QTest::newRow("alpha with a comma") << QByteArrayList{"--verdict", "--alpha=0,05"}
-                                        << QByteArray("error: invalid --alpha value '0,05': a number with a point "
-                                                      "strictly between 0 and 1, such as 0.05 (see --help)");
+                             << QByteArray("error: valore di --alpha non valido '1': un numero strettamente "
+                                           "compreso tra 0 e 1, come 0.05 (vedi --help)");
+    // A number on the command line may have the point or the comma, as in
+    // nalf_it-power; not both.
+    QTest::newRow("alpha with a comma") << QByteArrayList{"--verdict", "--alpha=0,01"}
+                                        << QByteArray("bayes=0 prior=calibrated level=0.95 verdict=1 alpha=0.01 "
+                                                      "higher-worse=");
+    QTest::newRow("level with a comma") << QByteArrayList{"--bayes", "--level", "0,9"}
+                                        << QByteArray("bayes=1 prior=calibrated level=0.9 verdict=0 alpha=0.05 "
+                                                      "higher-worse=");
+    QTest::newRow("alpha with both marks") << QByteArrayList{"--verdict", "--alpha=0,0.1"}
+                                           << QByteArray("error: valore di --alpha non valido '0,0.1': un numero "
+                                                         "strettamente compreso tra 0 e 1, come 0.05 (vedi --help)");
     QTest::newRow("alpha without verdict") << QByteArrayList{"--alpha=0.01"}
-                                           << QByteArray("error: option '--alpha' needs '--verdict' (see --help)");
+                                           << QByteArray("error: l'opzione '--alpha' richiede '--verdict' (vedi --help)");
     QTest::newRow("higher worse, Z") << QByteArrayList{"--verdict", "--higher-worse=Z"}
-                                     << QByteArray("error: invalid --higher-worse value 'Z': X, Y or XY (see --help)");
+                                     << QByteArray("error: valore di --higher-worse non valido 'Z': X, Y o XY (vedi --help)");
     QTest::newRow("higher worse without verdict") << QByteArrayList{"--higher-worse=X"}
-                                                  << QByteArray("error: option '--higher-worse' needs '--verdict' "
-                                                                "(see --help)");
+                                                  << QByteArray("error: l'opzione '--higher-worse' richiede '--verdict' "
+                                                                "(vedi --help)");
     QTest::newRow("bayes with report") << QByteArrayList{"--bayes", "--report"}
-                                       << QByteArray("error: option '--bayes' goes with the CSV, not with "
-                                                     "'--report' (see --help)");
+                                       << QByteArray("error: l\'opzione '--bayes' va con il CSV, non con "
+                                                     "\'--report\' (vedi --help)");
     QTest::newRow("verdict with report") << QByteArrayList{"--report", "--verdict"}
-                                         << QByteArray("error: option '--verdict' goes with the CSV, not with "
-                                                       "'--report' (see --help)");
+                                         << QByteArray("error: l\'opzione '--verdict' va con il CSV, non con "
+                                                       "\'--report\' (vedi --help)");
 }
 
 void TestBatchOptions::parseBayesAndVerdict()

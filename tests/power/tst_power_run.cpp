@@ -7,6 +7,9 @@
 #include <QtTest>
 
 #include <cmath>
+
+#include <boost/math/distributions/non_central_t.hpp>
+#include <boost/math/distributions/students_t.hpp>
 #include <string>
 #include <vector>
 
@@ -24,11 +27,11 @@ struct Result {
 
 Result RunCsv(const std::string& input)
 {
-    batch::MemorySource source(input, 7);  // small chunks: lines cross reads
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
+    command::MemorySource source(input, 7);  // small chunks: lines cross reads
+    command::MemorySink sink;
+    command::RecordedMessages messages;
     Result r;
-    r.status = power::Run(power::Options{}, source, "standard input", sink, messages);
+    r.status = power::Run(power::Options{}, source, "lo standard input", sink, messages);
     r.out = sink.Bytes();
     r.messages = messages.text;
     return r;
@@ -81,9 +84,13 @@ private slots:
     void refusals_data();
     void refusals();
     void unreachableTargetIsAnAnswer();
+    void unreachableNamesTheFixedCasesN();
     void italianInputItalianOutput();
     void noHeaderIsAUsageError();
+    void headerColumnRefused_data();
+    void headerColumnRefused();
     void emptyInputWritesTheHeader();
+    void progressCountsScenarios();
     void scenarioFromOptions();
     void options_data();
     void options();
@@ -200,6 +207,39 @@ void TestPowerRun::unreachableTargetIsAnAnswer()
     QVERIFY(fields[11].find("0.6387600") != std::string::npos);
 }
 
+// Beyond the random case's limit, the note names the model and what the
+// limit is, and gives the n the fixed case needs for the target. That n is
+// checked against Boost's noncentral t: for a fixed case d SDs out, t sqrt(n
+// + 1) is noncentral t with n - 1 df and noncentrality d sqrt(n), so the
+// one-tailed power at n is its distribution at -t(1 - alpha, n - 1) sqrt(n + 1).
+void TestPowerRun::unreachableNamesTheFixedCasesN()
+{
+    const Result r = RunCsv("test,effect_x,target_power\ndeficit,-2,0.8\n");
+    QCOMPARE(r.status, 0);
+    const std::string note = Split(Lines(r.out)[1], ',').back();
+    QVERIFY2(note.find("non raggiungibile con il modello random del caso") != std::string::npos, note.c_str());
+    QVERIFY2(note.find("la potenza con infiniti controlli") != std::string::npos, note.c_str());
+    const std::string marker = "Con il modello fixed";
+    QVERIFY2(note.find(marker) != std::string::npos, note.c_str());
+    const std::size_t at = note.find("si raggiunge con n = ");
+    QVERIFY2(at != std::string::npos, note.c_str());
+    const int n = std::stoi(note.substr(at + std::string("si raggiunge con n = ").size()));
+    const auto fixedPower = [](int controls) {
+        const double df = controls - 1;
+        const double critical = boost::math::quantile(boost::math::students_t(df), 0.95);
+        return boost::math::cdf(boost::math::non_central_t(df, -2 * std::sqrt(double(controls))),
+                                -critical * std::sqrt(controls + 1.0));
+    };
+    QVERIFY2(fixedPower(n) >= 0.8, note.c_str());
+    QVERIFY2(fixedPower(n - 1) < 0.8, note.c_str());
+
+    // A fixed case whose target lies beyond its own limit gets no such n.
+    const Result fixed = RunCsv("test,effect_x,target_power,case\ndeficit,-1,0.99,fixed\n");
+    const std::string fixedNote = Split(Lines(fixed.out)[1], ',').back();
+    QVERIFY2(fixedNote.find("con il modello fixed del caso") != std::string::npos, fixedNote.c_str());
+    QVERIFY2(fixedNote.find("si raggiunge con") == std::string::npos, fixedNote.c_str());
+}
+
 void TestPowerRun::italianInputItalianOutput()
 {
     const Result r = RunCsv("test;effect_x;n;alpha;tails\ndeficit;-2;16;0,05;2\n");
@@ -219,6 +259,39 @@ void TestPowerRun::italianInputItalianOutput()
     QVERIFY(Lines(quoted.out)[1].rfind("2;deficit;\"-1,5\";;;\"0,1\";1;random;10;", 0) == 0);
 }
 
+// A header column that is unknown, or named twice (in any case), refuses
+// every row with a message naming it; nothing is taken silently.
+void TestPowerRun::headerColumnRefused_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown") << "test,effect_x,efect_y,n"
+                             << "'efect_y': colonna sconosciuta (le colonne sono test, effect_x, effect_y, r, n, "
+                                "target_power, alpha, tails, case).";
+    QTest::newRow("repeated") << "test,effect_x,effect_x,n"
+                              << "'effect_x': colonna ripetuta nell'intestazione (ogni colonna va data una volta "
+                                 "sola).";
+    QTest::newRow("repeated in another case") << "test,effect_x,n,Effect_X"
+                                              << "'Effect_X': colonna ripetuta nell'intestazione (ogni colonna va "
+                                                 "data una volta sola).";
+}
+
+void TestPowerRun::headerColumnRefused()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, message);
+    const Result r = RunCsv(header.toStdString() + "\ndeficit,-2,-1,10\ndeficit,-2,-1,12\n");
+    QCOMPARE(r.status, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    QCOMPARE(int(lines.size()), 3);
+    for (int i = 1; i <= 2; ++i) {
+        std::string error = Split(lines[i], ',').back();
+        if (error.size() >= 2 && error.front() == '"')  // quoted when it holds a comma
+            error = error.substr(1, error.size() - 2);
+        QCOMPARE(QString::fromStdString(error), message);
+    }
+}
+
 void TestPowerRun::noHeaderIsAUsageError()
 {
     const Result r = RunCsv("deficit,-2,10\n");
@@ -233,15 +306,35 @@ void TestPowerRun::emptyInputWritesTheHeader()
     QCOMPARE(r.out, Header + "\n");
 }
 
+// A file's run reports the scenarios written and the bytes read so far, for
+// the progress line: both only grow, and end at every row and the whole input.
+void TestPowerRun::progressCountsScenarios()
+{
+    const std::string input = "test,effect_x,n\ndeficit,-2,10\ndeficit,-1,20\ndeficit,-3,5\n";
+    const command::MemoryRun run = command::RunOnMemory(
+        input,
+        [](command::ByteSource& in, command::ByteSink& out, command::MessageSink& messages) {
+            return power::Run(power::Options{}, in, "lo standard input", out, messages);
+        },
+        9);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(int(run.progress.size()), 3);
+    for (std::size_t i = 0; i < run.progress.size(); ++i) {
+        QCOMPARE(run.progress[i].first, static_cast<long long>(i + 1));
+        QVERIFY(i == 0 || run.progress[i].second > run.progress[i - 1].second);
+    }
+    QCOMPARE(run.progress.back().second, std::uint64_t(input.size()));
+}
+
 void TestPowerRun::scenarioFromOptions()
 {
     power::Options options;
     QCOMPARE(power::ParseOptions({"--test=deficit", "--effect-x", "-2", "--n=16", "--tails", "2"}, options),
              std::string());
-    batch::MemorySource nothing("");
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
-    QCOMPARE(power::Run(options, nothing, "standard input", sink, messages), 0);
+    command::MemorySource nothing("");
+    command::MemorySink sink;
+    command::RecordedMessages messages;
+    QCOMPARE(power::Run(options, nothing, "lo standard input", sink, messages), 0);
     const std::vector<std::string> lines = Lines(sink.Bytes());
     QCOMPARE(int(lines.size()), 2);
     QVERIFY(lines[1].rfind("1,deficit,-2,,,0.05,2,random,16,0.442804", 0) == 0);
@@ -251,9 +344,30 @@ void TestPowerRun::scenarioFromOptions()
     QCOMPARE(power::ParseOptions({"--test", "difference", "--effect-x", "-2", "--effect-y", "0", "--r", "1",
                                   "--n", "10"}, bad),
              std::string());
-    batch::MemorySink badSink;
-    QCOMPARE(power::Run(bad, nothing, "standard input", badSink, messages), 1);
+    command::MemorySink badSink;
+    QCOMPARE(power::Run(bad, nothing, "lo standard input", badSink, messages), 1);
     QVERIFY(badSink.Bytes().find("r: la correlazione") != std::string::npos);
+
+    // Each value on the command line may have the point or the comma, as in
+    // nalf_it-batch: the same answer as with points alone.
+    const auto run = [](std::vector<std::string_view> args) {
+        power::Options o;
+        if (!power::ParseOptions(args, o).empty())
+            return command::MemoryRun{};
+        return command::RunOnMemory("", [&](command::ByteSource& in, command::ByteSink& out, command::MessageSink& m) {
+            return power::Run(o, in, "lo standard input", out, m);
+        });
+    };
+    const command::MemoryRun points = run({"--test=difference", "--effect-x=-2", "--effect-y=0", "--r=0.6",
+                                           "--alpha=0.05", "--n=10"});
+    const command::MemoryRun mixed = run({"--test=difference", "--effect-x=-2", "--effect-y=0", "--r=0,6",
+                                          "--alpha=0.05", "--n=10"});
+    QCOMPARE(points.status, 0);
+    QCOMPARE(mixed.status, 0);
+    QCOMPARE(Number(Split(Lines(mixed.out)[1], ';')[9]), Number(Split(Lines(points.out)[1], ',')[9]));
+    const command::MemoryRun both = run({"--test=deficit", "--effect-x=-1,5.0", "--n=10"});
+    QCOMPARE(both.status, 1);
+    QVERIFY(both.out.find("effect_x: Il numero contiene sia il punto sia la virgola") != std::string::npos);
 }
 
 void TestPowerRun::options_data()

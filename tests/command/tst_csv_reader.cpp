@@ -1,4 +1,4 @@
-// The batch input reader on its own: fields, separator, header, line ends,
+// The commands' CSV reader on its own: fields, separator, header, line ends,
 // and the same cases however the bytes are chunked.
 
 #include <QTest>
@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "batch/case_reader.h"
-#include "support/batch_cases.h"
+#include "command/csv_reader.h"
+#include "support/memory_io.h"
 #include "stats/entry_parser.h"
 
-using batch::InputCase;
+using command::InputRow;
 
 namespace {
 
 using Fields = std::vector<std::string>;
 
 // "line: field|field|..." per case, byte for byte, for readable comparisons.
-QByteArrayList Describe(const std::vector<InputCase>& cases)
+QByteArrayList Describe(const std::vector<InputRow>& cases)
 {
     QByteArrayList out;
-    for (const InputCase& c : cases) {
+    for (const InputRow& c : cases) {
         QByteArrayList fields;
         for (const std::string& f : c.fields)
             fields << QByteArray::fromStdString(f);
@@ -31,7 +31,7 @@ QByteArrayList Describe(const std::vector<InputCase>& cases)
 
 } // namespace
 
-class TestCaseReader : public QObject {
+class TestCsvReader : public QObject {
     Q_OBJECT
 private slots:
     void splitFields_data();
@@ -51,7 +51,7 @@ private slots:
     void lineEndOffsets();
 };
 
-void TestCaseReader::splitFields_data()
+void TestCsvReader::splitFields_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<char>("separator");
@@ -74,21 +74,21 @@ void TestCaseReader::splitFields_data()
     QTest::newRow("spaces kept") << QByteArray(" 1 ; 2 ") << ';' << QByteArrayList{" 1 ", " 2 "};
 }
 
-void TestCaseReader::splitFields()
+void TestCsvReader::splitFields()
 {
     QFETCH(QByteArray, line);
     QFETCH(char, separator);
     QFETCH(QByteArrayList, fields);
 
     Fields out = {"left", "over", "from", "a", "longer", "line"};
-    batch::SplitFields(line.toStdString(), separator, out);
+    command::SplitFields(line.toStdString(), separator, out);
     QByteArrayList got;
     for (const std::string& f : out)
         got << QByteArray::fromStdString(f);
     QCOMPARE(got, fields);
 }
 
-void TestCaseReader::detectSeparator_data()
+void TestCsvReader::detectSeparator_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<char>("separator");
@@ -100,14 +100,14 @@ void TestCaseReader::detectSeparator_data()
     QTest::newRow("none: comma") << QByteArray("12") << ',';
 }
 
-void TestCaseReader::detectSeparator()
+void TestCsvReader::detectSeparator()
 {
     QFETCH(QByteArray, line);
     QFETCH(char, separator);
-    QCOMPARE(batch::DetectSeparator(line.toStdString()), separator);
+    QCOMPARE(command::DetectSeparator(line.toStdString()), separator);
 }
 
-void TestCaseReader::readsAsEntryNumber_data()
+void TestCsvReader::readsAsEntryNumber_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("number");
@@ -135,16 +135,16 @@ void TestCaseReader::readsAsEntryNumber_data()
 // The header rule asks whether a field is a number the worksheet would take
 // once its decimal mark is the point: the answer must be the entry parser's
 // own.
-void TestCaseReader::readsAsEntryNumber()
+void TestCsvReader::readsAsEntryNumber()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, number);
-    QCOMPARE(batch::ReadsAsEntryNumber(text.toStdString()), number);
+    QCOMPARE(command::ReadsAsEntryNumber(text.toStdString()), number);
     QCOMPARE(stats::ParseEntryText(QByteArray(text).replace(',', '.').toStdString()).problem == stats::EntryProblem::None,
              number);
 }
 
-void TestCaseReader::readCases_data()
+void TestCsvReader::readCases_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArrayList>("cases");
@@ -227,14 +227,14 @@ void TestCaseReader::readCases_data()
     QTest::newRow("a ZIP: nothing") << QByteArray("PK\x03\x04" "1,2\n3,4\n") << QByteArrayList{};
 }
 
-void TestCaseReader::readCases()
+void TestCsvReader::readCases()
 {
     QFETCH(QByteArray, input);
     QFETCH(QByteArrayList, cases);
-    QCOMPARE(Describe(batch::ReadCases(input.toStdString())), cases);
+    QCOMPARE(Describe(command::ReadRowsOf(input.toStdString())), cases);
 }
 
-void TestCaseReader::chunkingDoesNotMatter_data()
+void TestCsvReader::chunkingDoesNotMatter_data()
 {
     QTest::addColumn<QByteArray>("input");
 
@@ -250,7 +250,7 @@ void TestCaseReader::chunkingDoesNotMatter_data()
 
 // A spreadsheet's own file is recognised from its first bytes, however they
 // arrive, and nothing of it is read as lines.
-void TestCaseReader::spreadsheetFiles_data()
+void TestCsvReader::spreadsheetFiles_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("spreadsheet");
@@ -260,15 +260,15 @@ void TestCaseReader::spreadsheetFiles_data()
     QTest::newRow("a case") << QByteArray("1,2\n") << false;
 }
 
-void TestCaseReader::spreadsheetFiles()
+void TestCsvReader::spreadsheetFiles()
 {
     QFETCH(QByteArray, input);
     QFETCH(bool, spreadsheet);
     const std::string bytes = input.toStdString();
     for (const std::size_t size : {std::size_t(1), std::size_t(3), bytes.size()}) {
         std::size_t cases = 0;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink count = [&cases](const InputCase&) { ++cases; };
+        command::CsvReader reader;
+        const command::CsvReader::Sink count = [&cases](const InputRow&) { ++cases; };
         for (std::size_t pos = 0; pos < bytes.size(); pos += size)
             reader.Feed(std::string_view(bytes).substr(pos, size), count);
         reader.Finish(count);
@@ -277,17 +277,17 @@ void TestCaseReader::spreadsheetFiles()
     }
 }
 
-void TestCaseReader::chunkingDoesNotMatter()
+void TestCsvReader::chunkingDoesNotMatter()
 {
     QFETCH(QByteArray, input);
     const std::string bytes = input.toStdString();
-    const QByteArrayList whole = Describe(batch::ReadCases(bytes));
+    const QByteArrayList whole = Describe(command::ReadRowsOf(bytes));
     QVERIFY(!whole.isEmpty());
 
     for (std::size_t size : {1, 2, 3, 7}) {
-        std::vector<InputCase> cases;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+        std::vector<InputRow> cases;
+        command::CsvReader reader;
+        const command::CsvReader::Sink keep = [&cases](const InputRow& c) { cases.push_back(c); };
         for (std::size_t pos = 0; pos < bytes.size(); pos += size)
             reader.Feed(std::string_view(bytes).substr(pos, size), keep);
         reader.Finish(keep);
@@ -295,7 +295,7 @@ void TestCaseReader::chunkingDoesNotMatter()
     }
 }
 
-void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
+void TestCsvReader::casesLeaveAsTheirLinesEnd_data()
 {
     QTest::addColumn<QByteArray>("lineEnd");
     QTest::newRow("LF") << QByteArray("\n");
@@ -306,12 +306,12 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd_data()
 // A case is delivered as soon as its line end arrives, whatever the line end:
 // the reader keeps at most one line, so a file of a million rows ending in CR
 // alone streams like any other instead of piling up as one line.
-void TestCaseReader::casesLeaveAsTheirLinesEnd()
+void TestCsvReader::casesLeaveAsTheirLinesEnd()
 {
     QFETCH(QByteArray, lineEnd);
-    std::vector<InputCase> cases;
-    batch::CaseReader reader;
-    const batch::CaseReader::Sink keep = [&cases](const InputCase& c) { cases.push_back(c); };
+    std::vector<InputRow> cases;
+    command::CsvReader reader;
+    const command::CsvReader::Sink keep = [&cases](const InputRow& c) { cases.push_back(c); };
     for (int i = 1; i <= 3; ++i) {
         reader.Feed((QByteArray::number(i) + ",2" + lineEnd).toStdString(), keep);
         QCOMPARE(cases.size(), std::size_t(i));
@@ -323,13 +323,13 @@ void TestCaseReader::casesLeaveAsTheirLinesEnd()
 
 // Each case knows how far into the input its line ends (the progress line's
 // measure), across chunks and for every kind of line end.
-void TestCaseReader::lineEndOffsets()
+void TestCsvReader::lineEndOffsets()
 {
     const std::string input = "a,b\r\n1,2\r\n\n3,4\r5,6\n7,8";
     for (const std::size_t size : {std::size_t(1), std::size_t(2), std::size_t(5), input.size()}) {
         std::vector<std::uint64_t> ends;
-        batch::CaseReader reader;
-        const batch::CaseReader::Sink keep = [&ends](const InputCase& c) { ends.push_back(c.end); };
+        command::CsvReader reader;
+        const command::CsvReader::Sink keep = [&ends](const InputRow& c) { ends.push_back(c.end); };
         for (std::size_t pos = 0; pos < input.size(); pos += size)
             reader.Feed(std::string_view(input).substr(pos, size), keep);
         reader.Finish(keep);
@@ -339,5 +339,5 @@ void TestCaseReader::lineEndOffsets()
     }
 }
 
-QTEST_APPLESS_MAIN(TestCaseReader)
-#include "tst_case_reader.moc"
+QTEST_APPLESS_MAIN(TestCsvReader)
+#include "tst_csv_reader.moc"

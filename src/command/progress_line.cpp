@@ -1,9 +1,8 @@
-#include "batch/progress_line.h"
+#include "command/progress_line.h"
 
-#include "batch/batch_output.h"
 #include "text/number_format.h"
 
-namespace batch {
+namespace command {
 namespace {
 
 // "m:ss", or "h:mm:ss" from an hour on.
@@ -20,26 +19,26 @@ std::string Duration(double seconds)
 
 } // namespace
 
-std::string ProgressText(long long cases, std::uint64_t bytesDone, std::uint64_t inputBytes,
-                         double seconds, std::string_view program)
+std::string ProgressText(long long rows, std::uint64_t bytesDone, std::uint64_t inputBytes, double seconds,
+                         const Program& program)
 {
-    std::string text = std::string(program) + ": " + text::FormatInteger(cases);
+    std::string text = std::string(program.name) + ": " + std::string(program.counted) + " "
+                       + text::FormatInteger(rows);
     const bool estimate = inputBytes > 0 && bytesDone > 0;
     if (estimate) {
         const double share = bytesDone >= inputBytes ? 1.0 : static_cast<double>(bytesDone) / inputBytes;
-        text += " of about " + text::FormatInteger(static_cast<long long>(cases / share + 0.5));
+        text += " di circa " + text::FormatInteger(static_cast<long long>(rows / share + 0.5));
     }
-    text += cases == 1 ? " case" : " cases";
     if (seconds > 0)
-        text += ", " + text::FormatInteger(static_cast<long long>(cases / seconds + 0.5)) + "/s";
+        text += ", " + text::FormatInteger(static_cast<long long>(rows / seconds + 0.5)) + " al secondo";
     if (estimate && bytesDone < inputBytes)
-        text += ", " + Duration(seconds * static_cast<double>(inputBytes - bytesDone) / bytesDone) + " left";
+        text += ", tempo residuo "
+                + Duration(seconds * static_cast<double>(inputBytes - bytesDone) / bytesDone);
     return text;
 }
 
-ProgressLine::ProgressLine(std::FILE* terminal, int columns, std::uint64_t inputBytes,
-                           std::chrono::milliseconds after, std::chrono::milliseconds every,
-                           std::string_view program)
+ProgressLine::ProgressLine(std::FILE* terminal, int columns, std::uint64_t inputBytes, const Program& program,
+                           std::chrono::milliseconds after, std::chrono::milliseconds every)
     : terminal_(terminal), width_(columns > 1 ? static_cast<std::size_t>(columns) - 1 : 79),
       inputBytes_(inputBytes), start_(std::chrono::steady_clock::now()), after_(after), every_(every),
       program_(program), thread_([this] { Run(); })
@@ -108,4 +107,4 @@ void ProgressLine::ClearLocked()
     shown_ = 0;
 }
 
-} // namespace batch
+} // namespace command

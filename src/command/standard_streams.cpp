@@ -1,4 +1,4 @@
-#include "batch/standard_streams.h"
+#include "command/standard_streams.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,13 +7,13 @@
 
 #include "platform/console.h"
 
-namespace batch {
+namespace command {
 
 FileSource::FileSource(const std::string& path)
 {
     if (path == "-") {
         file_ = stdin;
-        name_ = "standard input";
+        name_ = "lo standard input";
     } else {
         file_ = std::fopen(path.c_str(), "rb");
         owned_ = file_ != nullptr;
@@ -63,7 +63,7 @@ bool StandardOutput::Flush()
 
 bool StandardOutput::Fail()
 {
-    error_ = std::string("cannot write standard output: ") + std::strerror(errno);
+    error_ = std::string("impossibile scrivere lo standard output: ") + std::strerror(errno);
     return false;
 }
 
@@ -81,14 +81,13 @@ void StandardError::Progress(long long cases, std::uint64_t bytesDone)
         progress_->Advance(cases, bytesDone);
 }
 
-void StandardError::StartProgress(const FileSource& input, std::string_view program)
+void StandardError::StartProgress(const FileSource& input, const Program& program)
 {
     const int fd = input.Descriptor();
     if (!platform::IsTerminal(fileno(stderr)) || platform::IsTerminal(fileno(stdout)) || platform::IsTerminal(fd))
         return;
     progress_ = std::make_unique<ProgressLine>(stderr, platform::TerminalColumns(fileno(stderr)),
-                                               platform::RegularFileBytesLeft(fd), ProgressAfter(),
-                                               std::chrono::milliseconds(250), program);
+                                               platform::RegularFileBytesLeft(fd), program, ProgressAfter());
 }
 
 void StandardError::StopProgress()
@@ -111,4 +110,4 @@ std::chrono::milliseconds ProgressAfter()
     return std::chrono::milliseconds(ms);
 }
 
-} // namespace batch
+} // namespace command

@@ -1,8 +1,10 @@
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 
-#include "batch/case_reader.h"
+#include <charconv>
 
-namespace batch {
+#include "command/csv_reader.h"
+
+namespace command {
 namespace {
 
 const char* MarkName(char mark) { return mark == ',' ? "la virgola" : "il punto"; }
@@ -50,4 +52,17 @@ bool DecimalMark::ToPoint(const std::string& figure, std::string& pointText, std
     return true;
 }
 
-} // namespace batch
+std::optional<double> ReadOptionNumber(std::string_view text)
+{
+    std::string pointText, refusal;
+    if (!DecimalMark().ToPoint(std::string(text), pointText, refusal))
+        return std::nullopt;
+    double value = 0;
+    const char* end = pointText.data() + pointText.size();
+    const auto [at, ec] = std::from_chars(pointText.data(), end, value);
+    if (ec != std::errc() || at != end)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace command

@@ -10,11 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch_output.h"
-#include "batch/command_io.h"
-#include "batch/progress_line.h"
+#include "command/command_io.h"
+#include "command/progress_line.h"
 
-namespace batch {
+namespace command {
 
 // A file read in binary, or standard input.
 class FileSource final : public ByteSource {
@@ -27,7 +26,7 @@ public:
     FileSource& operator=(const FileSource&) = delete;
 
     bool IsOpen() const { return file_ != nullptr; }
-    // "standard input", or the path quoted, for messages.
+    // "lo standard input", or the path quoted, for messages.
     const std::string& Name() const { return name_; }
     int Descriptor() const;
 
@@ -66,9 +65,8 @@ public:
     // a terminal and neither standard output nor the input is (rows shown, or
     // cases typed, on that terminal would run through it). The share of the
     // input done is measured in bytes, which costs nothing, rather than by
-    // counting the lines first, which would read a large file twice. The
-    // line starts with program's name.
-    void StartProgress(const FileSource& input, std::string_view program = ProgramName);
+    // counting the lines first, which would read a large file twice.
+    void StartProgress(const FileSource& input, const Program& program);
     // Clears the progress line for good.
     void StopProgress();
 
@@ -80,4 +78,4 @@ private:
 // milliseconds of NALF_BATCH_PROGRESS_AFTER_MS.
 std::chrono::milliseconds ProgressAfter();
 
-} // namespace batch
+} // namespace command

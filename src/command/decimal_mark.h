@@ -1,5 +1,5 @@
 #pragma once
-// The decimal mark of a batch input, a point or a comma, one for the whole
+// The decimal mark of a command's input, a point or a comma, one for the whole
 // file. It is never guessed figure by figure, since "1.250" is 1.25 to one
 // sheet and 1250 to another: the first figure that shows a mark fixes it
 // (or --decimal does, from the start), and a later figure with the other
@@ -9,10 +9,12 @@
 // A figure is read as the entry rules read a number once its mark is turned
 // into the point; its warnings show it as it was written.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace batch {
+namespace command {
 
 class DecimalMark {
 public:
@@ -37,4 +39,9 @@ private:
     char mark_;
 };
 
-} // namespace batch
+// A number given on the command line (an option's value), read whatever the
+// locale: each value may have the point or the comma as its mark, as every
+// command accepts, but not both. None when the text is no such number.
+std::optional<double> ReadOptionNumber(std::string_view text);
+
+} // namespace command

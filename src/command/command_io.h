@@ -1,14 +1,23 @@
 #pragma once
 // What a command-line run reads and writes, as interfaces, so that a run is a
 // library call: the program's main() hands it the standard streams
-// (batch/standard_streams.h), a test hands it bytes in memory.
+// (command/standard_streams.h, command/command_main.h), a test hands it
+// bytes in memory. The commands speak Italian, as the windows do: their
+// messages, --help and progress line.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace command {
+
+// A command's name, which starts its messages, and what its progress line
+// counts ("casi elaborati").
+struct Program {
+    std::string_view name;
+    std::string_view counted;
+};
 
 // Exit statuses shared by the commands.
 inline constexpr int ExitDone = 0;     // every case computed
@@ -22,7 +31,8 @@ public:
     // Reads up to size bytes into data: the count read, 0 at the end of the
     // input, -1 on an error (Error() says which).
     virtual long Read(char* data, std::size_t size) = 0;
-    // The reason the last read failed, such as "Is a directory".
+    // The reason the last read failed, such as "Is a directory" (the
+    // system's words).
     virtual std::string Error() const = 0;
 };
 
@@ -34,7 +44,8 @@ public:
     virtual bool Write(std::string_view bytes) = 0;
     // Passes on everything taken so far; false once the output has failed.
     virtual bool Flush() = 0;
-    // Why the output failed: "cannot write standard output: No space left on device".
+    // Why the output failed: "impossibile scrivere lo standard output: No
+    // space left on device".
     virtual std::string Error() const = 0;
 };
 
@@ -45,7 +56,7 @@ class MessageSink {
 public:
     virtual ~MessageSink() = default;
     virtual void Write(std::string_view lines) = 0;
-    // Cases written so far, and the input's bytes up to the last of them.
+    // Rows written so far, and the input's bytes up to the last of them.
     virtual void Progress(long long cases, std::uint64_t bytesDone)
     {
         (void)cases;
@@ -60,4 +71,4 @@ void Complain(MessageSink& messages, std::string_view program, std::string_view 
 // every message (a Windows-1252 text is converted).
 std::string Quoted(std::string_view text);
 
-} // namespace batch
+} // namespace command

@@ -1,5 +1,6 @@
 #pragma once
-// Reads the batch command's input: delimited text, one case per line.
+// Reads a command's CSV input (the batch command's cases, the power
+// command's scenarios): delimited text, one row per line.
 // Qt-free and independent of the statistics, so it can be fed any bytes.
 //
 // - Lines end with LF, CR LF or a lone CR (older spreadsheet exports end
@@ -38,21 +39,21 @@
 
 #include "text/utf16.h"
 
-namespace batch {
+namespace command {
 
-struct InputCase {
+struct InputRow {
     long long line = 0;               // 1-based line number in the input
     std::vector<std::string> fields;  // the field texts, unquoted
     std::uint64_t end = 0;            // input bytes read up to the end of this line
 };
 
-class CaseReader {
+class CsvReader {
 public:
-    // Called once per case, in input order; the case is only valid during the call.
-    using Sink = std::function<void(const InputCase&)>;
+    // Called once per row, in input order; the row is only valid during the call.
+    using Sink = std::function<void(const InputRow&)>;
 
     // Takes the next bytes of the input, in any chunking, and delivers the
-    // cases of every line they complete.
+    // rows of every line they complete.
     void Feed(std::string_view bytes, const Sink& sink);
     // Ends the input, delivering a last line that had no line break.
     void Finish(const Sink& sink);
@@ -87,7 +88,7 @@ private:
     bool headerChecked_ = false;
     std::vector<std::string> header_;
     long long headerLine_ = 0;
-    InputCase case_;  // reused from line to line
+    InputRow case_;  // reused from line to line
     std::string decoded_;  // a Windows-1252 line as UTF-8
 };
 
@@ -108,4 +109,4 @@ bool IsHeader(const std::vector<std::string>& fields);
 void SplitFields(std::string_view line, char separator, std::vector<std::string>& fields);
 
 
-} // namespace batch
+} // namespace command

@@ -1,4 +1,4 @@
-// The batch command's progress line on its own: its text, and how it is
+// The commands' progress line on its own: its text, and how it is
 // drawn, kept clear of messages and wiped at the end.
 
 #include <QRegularExpression>
@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <thread>
 
-#include "batch/progress_line.h"
+#include "command/progress_line.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+const command::Program Batch = {"nalf_it-batch", "casi elaborati"};
+const command::Program Power = {"nalf_it-power", "scenari elaborati"};
 
 // The progress line's terminal: a file the line writes through a handle of
 // its own; the test reads it through another, never through the drawing
@@ -69,16 +72,19 @@ void TestProgressLine::text_data()
     QTest::addColumn<QByteArray>("text");
 
     QTest::newRow("size unknown") << 1234LL << 5000ULL << 0ULL << 2.0
-                                  << QByteArray("nalf_it-batch: 1234 cases, 617/s");
+                                  << QByteArray("nalf_it-batch: casi elaborati 1234, 617 al secondo");
     QTest::newRow("nothing done yet") << 0LL << 0ULL << 1000ULL << 0.0
-                                      << QByteArray("nalf_it-batch: 0 cases");
-    QTest::newRow("one case") << 1LL << 10ULL << 0ULL << 4.0 << QByteArray("nalf_it-batch: 1 case, 0/s");
-    QTest::newRow("a quarter of the file") << 2500LL << 25000ULL << 100000ULL << 5.0
-                                           << QByteArray("nalf_it-batch: 2500 of about 10000 cases, 500/s, 0:15 left");
-    QTest::newRow("hours left") << 1000LL << 1000ULL << 3600000ULL << 2.0
-                                << QByteArray("nalf_it-batch: 1000 of about 3600000 cases, 500/s, 1:59:58 left");
+                                      << QByteArray("nalf_it-batch: casi elaborati 0");
+    QTest::newRow("one case") << 1LL << 10ULL << 0ULL << 4.0
+                              << QByteArray("nalf_it-batch: casi elaborati 1, 0 al secondo");
+    QTest::newRow("a quarter of the file")
+        << 2500LL << 25000ULL << 100000ULL << 5.0
+        << QByteArray("nalf_it-batch: casi elaborati 2500 di circa 10000, 500 al secondo, tempo residuo 0:15");
+    QTest::newRow("hours left")
+        << 1000LL << 1000ULL << 3600000ULL << 2.0
+        << QByteArray("nalf_it-batch: casi elaborati 1000 di circa 3600000, 500 al secondo, tempo residuo 1:59:58");
     QTest::newRow("all read") << 500LL << 8000ULL << 8000ULL << 10.0
-                              << QByteArray("nalf_it-batch: 500 of about 500 cases, 50/s");
+                              << QByteArray("nalf_it-batch: casi elaborati 500 di circa 500, 50 al secondo");
 }
 
 void TestProgressLine::text()
@@ -88,10 +94,10 @@ void TestProgressLine::text()
     QFETCH(qulonglong, inputBytes);
     QFETCH(double, seconds);
     QFETCH(QByteArray, text);
-    QCOMPARE(QByteArray::fromStdString(batch::ProgressText(cases, bytesDone, inputBytes, seconds)), text);
-    // Another command's line starts with its own name.
-    QCOMPARE(QByteArray::fromStdString(batch::ProgressText(cases, bytesDone, inputBytes, seconds, "nalf_it-power")),
-             QByteArray(text).replace("nalf_it-batch", "nalf_it-power"));
+    QCOMPARE(QByteArray::fromStdString(command::ProgressText(cases, bytesDone, inputBytes, seconds, Batch)), text);
+    // Another command's line starts with its own name and names what it counts.
+    QCOMPARE(QByteArray::fromStdString(command::ProgressText(cases, bytesDone, inputBytes, seconds, Power)),
+             QByteArray(text).replace("nalf_it-batch: casi", "nalf_it-power: scenari"));
 }
 
 // Each redraw starts with a carriage return and fits the terminal's width; a
@@ -100,9 +106,9 @@ void TestProgressLine::drawnClearedAndKeptClearOfMessages()
 {
     Terminal terminal;
     QVERIFY(terminal.File());
-    const QByteArray message = "nalf_it-batch: line 2: refused\n";
+    const QByteArray message = "nalf_it-batch: riga 2: caso rifiutato\n";
     {
-        batch::ProgressLine line(terminal.File(), 30, 100000, 0ms, 20ms);
+        command::ProgressLine line(terminal.File(), 60, 100000, Batch, 0ms, 20ms);
         line.Advance(2500, 25000);
         terminal.WaitPast(0);
         line.Message(message.toStdString());
@@ -114,15 +120,15 @@ void TestProgressLine::drawnClearedAndKeptClearOfMessages()
 
     // The first redraw may come before Advance: a later one shows the count.
     QVERIFY2(bytes.startsWith("\rnalf_it-batch: "), bytes.constData());
-    QVERIFY2(bytes.contains("\rnalf_it-batch: 2500 of about"), bytes.constData());
+    QVERIFY2(bytes.contains("\rnalf_it-batch: casi elaborati 2500 di"), bytes.constData());
     const qsizetype at = bytes.indexOf(message);
     QVERIFY(at > 0);
     // Wiped as wide as whatever was drawn last before it.
     QVERIFY(QRegularExpression(QStringLiteral("\r +\r$")).match(QString::fromLatin1(bytes.left(at))).hasMatch());
-    QVERIFY(bytes.endsWith("\r" + QByteArray(29, ' ') + "\r"));
+    QVERIFY(bytes.endsWith("\r" + QByteArray(59, ' ') + "\r"));
     QVERIFY(!bytes.mid(at + message.size()).contains('\n'));
     for (const QByteArray& drawn : bytes.mid(at + message.size()).split('\r'))
-        QVERIFY(drawn.size() <= 29);
+        QVERIFY(drawn.size() <= 59);
 }
 
 // A run that ends before the line is due writes nothing at all.
@@ -131,7 +137,7 @@ void TestProgressLine::shortRunShowsNothing()
     Terminal terminal;
     QVERIFY(terminal.File());
     {
-        batch::ProgressLine line(terminal.File(), 80, 0, 10s);
+        command::ProgressLine line(terminal.File(), 80, 0, Batch, 10s);
         line.Advance(10, 100);
     }
     terminal.Close();

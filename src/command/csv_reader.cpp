@@ -1,11 +1,11 @@
-#include "batch/case_reader.h"
+#include "command/csv_reader.h"
 
 #include <algorithm>
 
 #include "text/characters.h"
 #include "text/code_page.h"
 
-namespace batch {
+namespace command {
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
@@ -87,7 +87,7 @@ void SplitFields(std::string_view line, char separator, std::vector<std::string>
     fields.resize(count);
 }
 
-void CaseReader::Feed(std::string_view bytes, const Sink& sink)
+void CsvReader::Feed(std::string_view bytes, const Sink& sink)
 {
     fed_ += bytes.size();
     if (kind_ == Kind::Undecided) {
@@ -106,7 +106,7 @@ void CaseReader::Feed(std::string_view bytes, const Sink& sink)
 
 // Decides the input's kind from its first bytes once they suffice (or the
 // input has ended), then reads what was held back.
-void CaseReader::Start(const Sink& sink, bool ended)
+void CsvReader::Start(const Sink& sink, bool ended)
 {
     static constexpr std::string_view Zip = "PK\x03\x04";
     static constexpr std::string_view Ole = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
@@ -137,7 +137,7 @@ void CaseReader::Start(const Sink& sink, bool ended)
     }
 }
 
-void CaseReader::FeedText(std::string_view bytes, const Sink& sink)
+void CsvReader::FeedText(std::string_view bytes, const Sink& sink)
 {
     textFed_ += bytes.size();
     if (afterCr_ && !bytes.empty()) {
@@ -174,7 +174,7 @@ void CaseReader::FeedText(std::string_view bytes, const Sink& sink)
     }
 }
 
-void CaseReader::Finish(const Sink& sink)
+void CsvReader::Finish(const Sink& sink)
 {
     if (kind_ == Kind::Undecided)
         Start(sink, true);
@@ -191,7 +191,7 @@ void CaseReader::Finish(const Sink& sink)
     }
 }
 
-void CaseReader::TakeLine(std::string_view line, const Sink& sink)
+void CsvReader::TakeLine(std::string_view line, const Sink& sink)
 {
     ++lineNumber_;
     if (lineNumber_ == 1 && line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
@@ -220,4 +220,4 @@ void CaseReader::TakeLine(std::string_view line, const Sink& sink)
     sink(case_);
 }
 
-} // namespace batch
+} // namespace command

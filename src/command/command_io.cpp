@@ -1,8 +1,8 @@
-#include "batch/command_io.h"
+#include "command/command_io.h"
 
 #include "text/code_page.h"
 
-namespace batch {
+namespace command {
 
 void Complain(MessageSink& messages, std::string_view program, std::string_view message)
 {
@@ -18,4 +18,4 @@ std::string Quoted(std::string_view text)
     return "'" + std::string(text::AsUtf8(text, buffer)) + "'";
 }
 
-} // namespace batch
+} // namespace command
