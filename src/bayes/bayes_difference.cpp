@@ -58,9 +58,10 @@
 //    and makes the density cosh^-nu xi (standard) or cosh^(1-nu) xi /
 //    cosh omega (calibrated). Both remaining variables are integrated by the
 //    trapezoid rule, which converges geometrically for integrands analytic in
-//    a strip: xi on a uniform grid, chi on x = l log(1 + e^(u / l)), uniform
-//    in u, which leaves x^(f-1) e^(-x^2/2) dx analytic and decaying like
-//    e^(f u / l) towards x = 0.
+//    a strip: xi on a grid uniform in a variable v, dense where Omega crosses
+//    zero (XiMap below), chi on x = l log(1 + e^(u / l)), uniform in u, which
+//    leaves x^(f-1) e^(-x^2/2) dx analytic and decaying like e^(f u / l)
+//    towards x = 0.
 // 5. The steps. The integrands are the densities times normal distribution
 //    functions of m, whose width is sqrt(h). In chi, m = sqrt(2) Omega x
 //    moves by at most sqrt(2) |Omega| du per step: the step is set so that
@@ -68,8 +69,12 @@
 //    power-of-two subset of one fine chi grid). In xi, averaged over chi, the
 //    integrands change where log |Omega| changes by chi's relative spread, or
 //    Omega by sqrt(h) / chi where it crosses zero; the step follows the
-//    steepest such change on the posterior. No step depends on a node
-//    budget: at every input the rule is as fine as the accuracy asks.
+//    steepest such change on the posterior, node by node. No step depends on
+//    a node budget: at every input answered the rule is as fine as the
+//    accuracy asks; a case that would need more than MaxNodes nodes for it
+//    (scores hundreds of SDs out) is refused, counted before any node is made.
+//    The edge inputs (tests/bayes/edge_inputs.h) take at most a few hundred
+//    xi nodes and a few hundred thousand nodes in all.
 // 6. The quantiles of z* solve P(z* <= q) = alpha by Halley's method, first
 //    on the nodes (m, weight) grouped by m into buckets (Quantile below),
 //    then on the nodes; a sum over the nodes takes only those whose m lies
@@ -77,6 +82,16 @@
 //    percentage's bounds are 100 Phi at those quantiles (with the signs
 //    turned when the difference is positive, where the p is 1 - Phi(z*)).
 // Sums run in long double in a fixed order: the same bits on every run.
+//
+// Accuracy, at every input answered: the p to 1e-6, the bounds of z* and of
+// the percentage to 1e-4 (in z and in percentage points). Shown in
+// tests/bayes: the grid twice as fine agrees on the 800 edge inputs to
+// 1.1e-10 in the p and 5.4e-6 in z (tst_bayes_edges), seeded simulations of
+// the conditional posterior and of the full model over covariates and tasks
+// agree within four standard errors (tst_bayes_simulation), Boost's nested
+// adaptive rule over Sigma's own three variables gives the same p to 5e-11
+// (tst_bayes_quadrature), and the published worked example is reproduced
+// (tst_bayes_difference).
 
 namespace stats {
 namespace {
@@ -118,6 +133,19 @@ constexpr double KernelStep = 0.7;
 // Nodes of the product lighter than this fraction of the total are left out:
 // the weight dropped stays below 1e-10.
 constexpr double NodeFloor = 1e-16;
+// The most nodes a case may take on the program's grid (times the square of
+// the refinement on a finer one): about 20 ms and 40 MB. The count grows with
+// the range of m in units of sqrt(h), which only scores hundreds of SDs from
+// the controls' reach; such a case is refused rather than answered less
+// accurately.
+constexpr double MaxNodes = 1e6;
+// The most xi nodes, likewise: a few hundred at the edge inputs, the cost of a
+// Student t distribution function each.
+constexpr double MaxXiNodes = 20000;
+// Where the xi steps are chosen, nodes lighter than e^LogSteepnessFloor
+// (1e-12) of the heaviest are passed over: what they carry changes nothing at
+// the accuracy asked.
+constexpr double LogSteepnessFloor = -27.6;
 // A normal distribution function this many SDs away counts as 0 or 1
 // (Phi(-9) = 1.1e-19).
 constexpr double KernelReach = 9;
@@ -175,35 +203,57 @@ struct ChiRule {
     std::vector<double> levelTotal;
 };
 
-void MakeChiRule(ChiRule& rule, double f, double step, int levels)
-{
-    const double l = SoftplusScale;
-    const double modeX = std::sqrt(f - 1);
-    // u = x + l log(1 - e^(-x / l)) inverts x = l log(1 + e^(u / l)).
-    const double modeU = modeX + l * std::log(-std::expm1(-modeX / l));
-    auto at = [&](long long j, double& x) {
-        const double u = modeU + static_cast<double>(j) * step;
+// The softplus map and chi(f)'s log density on it, relative to the mode.
+struct ChiMap {
+    double f;
+    double modeX;
+    double modeU;
+
+    explicit ChiMap(double df)
+        : f(df), modeX(std::sqrt(df - 1)),
+          // u = x + l log(1 - e^(-x / l)) inverts x = l log(1 + e^(u / l)).
+          modeU(modeX + SoftplusScale * std::log(-std::expm1(-modeX / SoftplusScale)))
+    {
+    }
+    // The log of chi's density times dx/du at u, and x there.
+    double LogWeight(double u, double& x) const
+    {
+        const double l = SoftplusScale;
         x = u > 0 ? u + l * std::log1p(std::exp(-u / l)) : l * std::log1p(std::exp(u / l));
         const double dxdu = 1 / (1 + std::exp(-u / l));
         // (f - 1) log(x / mode) - (x^2 - mode^2) / 2, without the cancellation
         // of two large terms when f is large.
         const double d = x - modeX;
         return (f - 1) * std::log1p(d / modeX) - d * (x + modeX) / 2 + std::log(dxdu);
-    };
-    rule.f = f;
+    }
+    // The length in u of the range where the weight is above the floor, walked
+    // at the density's own step: the count at a finer step follows before any
+    // node is made.
+    double Extent() const
+    {
+        double x = 0;
+        double low = modeU;
+        double high = modeU;
+        while (LogWeight(low - ChiDensityStep, x) > LogWeightFloor)
+            low -= ChiDensityStep;
+        while (LogWeight(high + ChiDensityStep, x) > LogWeightFloor)
+            high += ChiDensityStep;
+        return high - low + 2 * ChiDensityStep;
+    }
+};
+
+void MakeChiRule(ChiRule& rule, const ChiMap& map, double step, int levels)
+{
+    rule.f = map.f;
     rule.x.clear();
     rule.w.clear();
-    long long low = 0;
     double x = 0;
-    while (true) {
-        const double lw = at(low - 1, x);
-        if (!(lw > LogWeightFloor) || x <= 0)
-            break;
+    long long low = 0;
+    while (map.LogWeight(map.modeU + static_cast<double>(low - 1) * step, x) > LogWeightFloor)
         --low;
-    }
     rule.firstIndex = low;
     for (long long j = low;; ++j) {
-        const double lw = at(j, x);
+        const double lw = map.LogWeight(map.modeU + static_cast<double>(j) * step, x);
         if (j > 0 && !(lw > LogWeightFloor))
             break;
         rule.x.push_back(x);
@@ -254,16 +304,19 @@ struct XiMap {
 };
 
 // The axis: nodes outward from the one nearest the density's mode (xi = 0)
-// on each side until the density, times the largest xi'(v), falls below the
-// floor. logJacobian holds log xi'(v).
-void MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::vector<XiNode>& nodes,
-                std::vector<double>& logJacobian)
+// on each side until the density falls below the floor relative to the mode
+// (the density falls faster than xi'(v) grows, so the nodes left out weigh
+// less than far / core e^LogWeightFloor of the heaviest, below 1e-12).
+// logJacobian holds log xi'(v). False beyond maxNodes.
+bool MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::vector<XiNode>& nodes,
+                std::vector<double>& logJacobian, double maxNodes)
 {
     xi.clear();
     nodes.clear();
     logJacobian.clear();
-    // v at xi = 0, by bisection (xi is increasing in v; the bracket holds
-    // the map's largest shift from xi0 + far v).
+    // v at xi = 0, by bisection: xi is increasing in v, and the bracket,
+    // widened until it holds, starts beyond the map's largest shift from
+    // xi0 + far v.
     double slope = 0;
     double lowV = -(std::fabs(map.xi0) + 2 * map.far) / map.far - 1;
     double highV = -lowV;
@@ -282,13 +335,17 @@ void MakeXiAxis(const Case& c, const XiMap& map, std::vector<double>& xi, std::v
     };
     long long low = centre;
     while (kept(low - 1))
-        --low;
+        if (static_cast<double>(centre - --low) > maxNodes)
+            return false;
     for (long long j = low; j == low || kept(j); ++j) {
+        if (static_cast<double>(xi.size()) > maxNodes)
+            return false;
         const double v = map.At(static_cast<double>(j) * map.step, slope);
         xi.push_back(v);
         nodes.push_back(AtXi(c, v));
         logJacobian.push_back(std::log(slope));
     }
+    return true;
 }
 
 // The largest change of the integrands averaged over chi between
@@ -304,9 +361,8 @@ double WidthsPerStep(const Case& c, const std::vector<XiNode>& nodes, const std:
     const double nearZero = std::sqrt(c.h) / chiHigh;
     double largest = 0;
     for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-        // Nodes lighter than 1e-12 of the heaviest change nothing at the
-        // accuracy asked.
-        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top < -27.6)
+        if (std::max(nodes[i].logWeight + logJacobian[i], nodes[i + 1].logWeight + logJacobian[i + 1]) - top <
+            LogSteepnessFloor)
             continue;
         const double a = nodes[i].omega;
         const double b = nodes[i + 1].omega;
@@ -431,9 +487,22 @@ Mixture MixtureAt(const Case& c, const XiNode& node)
     return {2, {(1 + node.tanhEta) / 2, (1 - node.tanhEta) / 2}};
 }
 
-// The xi axis, its weights and the chi rules, at the steps the accuracy asks.
-void BuildAxes(const Case& c, int refinement, Workspace& ws)
+// The coarsest chi level at which m's step stays within KernelStep sqrt(h).
+int ChiLevelAt(const Case& c, const Workspace& ws, const XiNode& node, int refinement)
 {
+    const double allowed = KernelStep * std::sqrt(c.h) / refinement;
+    int level = ws.chiLevels;
+    while (level > 0 && std::fabs(node.omega) * ws.chiStep * std::ldexp(1.0, level) > allowed)
+        --level;
+    return level;
+}
+
+// The xi axis, its weights and the chi rules, at the steps the accuracy asks;
+// false if they would exceed the node limit.
+bool BuildAxes(const Case& c, int refinement, Workspace& ws)
+{
+    const double maxNodes = MaxNodes * refinement * refinement;
+    const double maxXiNodes = MaxXiNodes * refinement;
     const double fHigh = c.calibrated ? c.nu : c.nu + 1;
     const double fLow = c.calibrated ? c.nu : c.nu - 1;
     const double densityStep = std::min(XiDensityStep, XiDensityStepSds / std::sqrt(c.nu));
@@ -466,7 +535,8 @@ void BuildAxes(const Case& c, int refinement, Workspace& ws)
     // XiWidthsPerStep of their width (one or two passes where Omega changes
     // fastest away from its zero).
     for (int pass = 0; pass < 4; ++pass) {
-        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+        if (!MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian, maxXiNodes))
+            return false;
         const double moved = WidthsPerStep(c, ws.nodes, ws.logJacobian, logChiSpread, chiHigh);
         if (moved <= XiWidthsPerStep)
             break;
@@ -474,7 +544,8 @@ void BuildAxes(const Case& c, int refinement, Workspace& ws)
     }
     if (refinement > 1) {
         map.step /= refinement;
-        MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian);
+        if (!MakeXiAxis(c, map, ws.xi, ws.nodes, ws.logJacobian, maxXiNodes))
+            return false;
     }
 
     double top = -std::numeric_limits<double>::infinity();
@@ -498,14 +569,27 @@ void BuildAxes(const Case& c, int refinement, Workspace& ws)
     double finest = coarse;
     if (largest * finest > KernelStep * std::sqrt(c.h) / refinement)
         finest = KernelStep * std::sqrt(c.h) / refinement / largest;
+    // Beyond the node limit (|Omega| huge or not finite) the count alone
+    // decides: no rule is made.
+    if (!(finest >= coarse / maxNodes))
+        return false;
     int levels = 0;
     while (finest * std::ldexp(1.0, levels + 1) <= coarse * (1 + 1e-12))
         ++levels;
     ws.chiStep = finest;
     ws.chiLevels = levels;
-    MakeChiRule(ws.rules[0], fHigh, finest, levels);
+    // The nodes the product will have, counted before the chi rules are made.
+    const ChiMap maps[2] = {ChiMap(fHigh), ChiMap(fLow)};
+    const double extents[2] = {maps[0].Extent(), c.calibrated ? 0 : maps[1].Extent()};
+    double count = 0;
+    for (const XiNode& node : ws.nodes)
+        count += (extents[0] + extents[1]) / (finest * std::ldexp(1.0, ChiLevelAt(c, ws, node, refinement)));
+    if (!(count <= maxNodes))
+        return false;
+    MakeChiRule(ws.rules[0], maps[0], finest, levels);
     if (!c.calibrated)
-        MakeChiRule(ws.rules[1], fLow, finest, levels);
+        MakeChiRule(ws.rules[1], maps[1], finest, levels);
+    return true;
 }
 
 // The nodes (m, weight) of the posterior: each xi node times its chi rule at
@@ -516,14 +600,10 @@ void BuildNodes(const Case& c, int refinement, Workspace& ws)
     post.inverseWidth = 1 / std::sqrt(c.h);
     post.m.clear();
     post.w.clear();
-    const double allowed = KernelStep * std::sqrt(c.h) / refinement;
     Extended total = 0;
     for (std::size_t i = 0; i < ws.nodes.size(); ++i) {
         const XiNode& node = ws.nodes[i];
-        // The coarsest level whose m step stays within KernelStep sqrt(h).
-        int level = ws.chiLevels;
-        while (level > 0 && std::fabs(node.omega) * ws.chiStep * std::ldexp(1.0, level) > allowed)
-            --level;
+        const int level = ChiLevelAt(c, ws, node, refinement);
         const long long stride = 1LL << level;
         const Mixture mix = MixtureAt(c, node);
         for (int k = 0; k < mix.count; ++k) {
@@ -676,7 +756,11 @@ BayesDifference ComputeBayesDifference(const BayesSample& sample, double level, 
     // Reused by the cases one thread computes: a case's nodes can take
     // megabytes, whose fresh pages cost a good part of the time.
     thread_local Workspace ws;
-    BuildAxes(c, grid.refinement, ws);
+    if (!BuildAxes(c, grid.refinement, ws)) {
+        ws = Workspace{};
+        out.status = BayesStatus::BeyondRange;
+        return out;
+    }
     BuildNodes(c, grid.refinement, ws);
     Posterior& post = ws.post;
 

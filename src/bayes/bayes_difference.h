@@ -7,8 +7,9 @@
 // rule (bayes_difference.cpp documents the reduction): the same bits on every
 // run.
 //
-// Accuracy, at every input the routine accepts (any number of controls and
-// covariates, any |r| < 1, any finite scores): the p to within 1e-6, the
+// Accuracy, at every input the routine answers (any number of controls and
+// covariates, any |r| < 1, scores up to a few hundred SDs out; BeyondRange
+// below): the p to within 1e-6, the
 // bounds of the effect size's interval to within 1e-4 in z and those of the
 // percentage to within 1e-4 percentage points, the error of the rule itself
 // (shown by a grid twice as fine, a seeded simulation and a published example:
@@ -32,6 +33,12 @@ enum class BayesStatus {
     // The calibrated prior with fewer than four controls (n - k < 4): its
     // posterior is improper.
     TooFewControls,
+    // A case so far from the controls that the rule would need more than a
+    // fixed number of nodes (1.5 million) for its accuracy: the range of z*'s
+    // mean given Sigma, in units of its SD given Sigma, sqrt(h), beyond about
+    // 10^4 (scores a few hundred SDs out, fewer with r near +-1 and few
+    // controls). Refused, not answered less accurately.
+    BeyondRange,
     // Arguments outside the test's domain (n - k < 3, |r| >= 1, a level not
     // strictly between 0 and 1, a score or h that is not finite, h <= 0).
     Invalid,
@@ -78,11 +85,22 @@ struct BayesSample {
 };
 
 // The sample from the case's scores, the predicted scores, the residual SSCP
-// (a_XX.C, a_XY.C, a_YY.C), n controls, k covariates and h.
+// (a_XX.C, a_XY.C, a_YY.C), n controls, k covariates and h. With
+// n - 1 - k < 1 the residuals are not finite and the test refuses the sample
+// (Invalid).
 BayesSample BayesSampleFromResiduals(double caseX, double caseY, double predictedX, double predictedY,
                                      double sscpXX, double sscpXY, double sscpYY, long long controls,
                                      int covariates, double meanVariance);
 
+// For the covariate summary, with the deficit tests' x_z_cc and y_z_cc, the
+// partial r, n, k and h at hand:
+//     const stats::BayesSample sample{xZcc, yZcc, partialR, n - k, h};
+//     const stats::BayesDifference b = stats::ComputeBayesDifference(sample, level, prior);
+// or, from the raw figures, BayesSampleFromResiduals(x*, y*, yhat_X, yhat_Y,
+// a_XX.C, a_XY.C, a_YY.C, n, k, h). b.status says Computed, TooFewControls
+// (calibrated prior, n - k < 4), BeyondRange or Invalid (n - k < 3 among
+// others); the seven columns come from b as without covariates.
+//
 // The test on the conditional sample: Sigma_T.C's posterior is the prior's
 // inverse Wishart with A_TT.C and N, mu_T | c* ~ N(yhat, h Sigma_T.C), and
 // z* = ((x* - mu_X) / sigma_X.C - (y* - mu_Y) / sigma_Y.C) / sqrt(2 - 2 rho);

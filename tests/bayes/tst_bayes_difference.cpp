@@ -3,7 +3,8 @@
 // figures through the conditional sample), the rule against the same rule on
 // a grid twice as fine (with and without covariates), the refusals, the
 // direction of the difference, and extreme inputs. The seeded simulations are
-// tst_bayes_simulation.cpp, the 800 edge inputs tst_bayes_edges.cpp.
+// tst_bayes_simulation.cpp, the 800 edge inputs tst_bayes_edges.cpp, the
+// independent nested quadrature tst_bayes_quadrature.cpp.
 
 #include <QtTest>
 
@@ -44,6 +45,8 @@ private slots:
     void refusals();
     void sampleRefusals_data();
     void sampleRefusals();
+    void caseAtPrediction_data();
+    void caseAtPrediction();
     void swappedTasksMirror_data();
     void swappedTasksMirror();
     void extremeInputsStayInRange_data();
@@ -226,6 +229,12 @@ void TestBayesDifference::refusals_data()
     QTest::newRow("score NaN") << BayesPrior::Standard << nan << 0.5 << 10LL << 0.95 << BayesStatus::Invalid;
     QTest::newRow("score infinite") << BayesPrior::Standard << HUGE_VAL << 0.5 << 10LL << 0.95
                                     << BayesStatus::Invalid;
+    // A score ten thousand SDs out would need more nodes than the limit for
+    // the stated accuracy: refused, quickly, not answered less accurately.
+    QTest::newRow("score 1e4 SDs out") << BayesPrior::Calibrated << -1e4 << 0.95 << 4LL << 0.95
+                                       << BayesStatus::BeyondRange;
+    QTest::newRow("score 1e300 SDs out") << BayesPrior::Standard << 1e300 << 0.5 << 1000000LL << 0.95
+                                         << BayesStatus::BeyondRange;
 }
 
 void TestBayesDifference::refusals()
@@ -266,6 +275,36 @@ void TestBayesDifference::sampleRefusals()
     QFETCH(double, h);
     QFETCH(BayesStatus, status);
     QCOMPARE(ComputeBayesDifference(BayesSample{-1.5, 0.5, 0.3, dfBase, h}, 0.95, prior).status, status);
+}
+
+// A case exactly at its predicted scores: z*'s mean given Sigma is 0 for
+// every Sigma, so z* ~ N(0, h) whatever the prior, N and r: the p is a half
+// and the interval +-1.959963985 sqrt(h), in closed form.
+void TestBayesDifference::caseAtPrediction_data()
+{
+    QTest::addColumn<BayesPrior>("prior");
+    QTest::addColumn<long long>("dfBase");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<double>("h");
+
+    QTest::newRow("N 3, standard, h 1/3") << BayesPrior::Standard << 3LL << 0.99 << 1.0 / 3;
+    QTest::newRow("N 4, calibrated, h 2") << BayesPrior::Calibrated << 4LL << -0.95 << 2.0;
+    QTest::newRow("N 20, calibrated, h 0.1") << BayesPrior::Calibrated << 20LL << 0.0 << 0.1;
+    QTest::newRow("N 1e6, standard, h 1e-6") << BayesPrior::Standard << 1000000LL << 0.5 << 1e-6;
+}
+
+void TestBayesDifference::caseAtPrediction()
+{
+    QFETCH(BayesPrior, prior);
+    QFETCH(long long, dfBase);
+    QFETCH(double, r);
+    QFETCH(double, h);
+    const BayesDifference b = ComputeBayesDifference(BayesSample{0, 0, r, dfBase, h}, 0.95, prior);
+    QCOMPARE(b.status, BayesStatus::Computed);
+    const double bound = 1.959963984540054 * std::sqrt(h);
+    QVERIFY2(std::fabs(b.pOneTailed - 0.5) <= 1e-6, qPrintable(QString::number(b.pOneTailed, 'g', 12)));
+    QVERIFY2(std::fabs(b.zDccLower + bound) <= 1e-4, qPrintable(QString::number(b.zDccLower, 'g', 12)));
+    QVERIFY2(std::fabs(b.zDccUpper - bound) <= 1e-4, qPrintable(QString::number(b.zDccUpper, 'g', 12)));
 }
 
 // Swapping the tasks turns the difference's sign: the p and the percentage
