@@ -6,6 +6,7 @@
 
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
+#include "batch/control_analyses.h"
 #include "command/ascii_case.h"
 #include "command/command_io.h"
 #include "command/decimal_mark.h"
@@ -249,6 +250,10 @@ const SettingOption Settings[] = {
 };
 
 const Analysis Table[] = {
+    {AnalysisId::PredictedX, {}, ControlsOptionHelp, {}, PredictedXColumns, {}, {}, true, ComputePredictedX,
+     WritePredictedX, PredictionCost, 2},
+    {AnalysisId::PredictedY, {}, {}, {}, PredictedYColumns, {}, {}, true, ComputePredictedY, WritePredictedY,
+     PredictionCost, 2},
     {AnalysisId::Test, {}, {}, {}, TestColumns, {}, {}, true, ComputeTest, WriteTest, TestCost, 2},
     {AnalysisId::Estimates, "--estimates",
      "  --estimates  aggiunge al CSV, tra percent_larger ed error, quanto ogni test\n"
@@ -339,6 +344,17 @@ const Analysis Table[] = {
      "  no  no  si'  nessun deficit (differenza significativa)\n"
      "  no  no  no   nessun deficit\n",
      VerdictNeeds, false, ComputeVerdict, WriteVerdict, NoCost, 2},
+    // A control sample's, with covariates or one task (batch/control_analyses.h).
+    {AnalysisId::CovariateX, {}, {}, CovariateSettings, CovariateXColumns, ControlsColumnsHelp, {}, false,
+     ComputeCovariateTests, WriteCovariateX, CovariateTestsCost, 2},
+    {AnalysisId::CovariateY, {}, {}, {}, CovariateYColumns, {}, CovariateNeeds, false, ComputeNothing,
+     WriteCovariateY, NoCost, 2},
+    {AnalysisId::CovariateZdcc, {}, {}, {}, CovariateZdccColumns, {}, CovariateNeeds, false, ComputeNothing,
+     WriteCovariateZdcc, NoCost, 2},
+    {AnalysisId::CovariateBayes, {}, {}, BayesSettings, BayesColumns, {}, CovariateNeeds, false, ComputeCovariateBayes,
+     WriteBayes, BayesCost, 32},
+    {AnalysisId::CovariateVerdict, {}, {}, VerdictSettings, VerdictColumns, {}, CovariateVerdictNeeds, false,
+     ComputeCovariateVerdict, WriteVerdict, NoCost, 2},
 };
 
 static_assert(std::size(Table) == AnalysisCount);

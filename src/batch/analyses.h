@@ -20,16 +20,33 @@
 #include "bayes/bayes_difference.h"
 #include "command/csv_writer.h"
 #include "estimates/estimates.h"
+#include "normative/covariate_test.h"
 #include "rules/verdict.h"
 #include "stats/discrepancy.h"
 
 namespace batch {
 
 struct CaseOutcome;
+struct ControlSetup;
 
-// In table order: an analysis comes after those it needs.
-enum class AnalysisId { Test, Estimates, Bayes, Verdict };
-inline constexpr std::size_t AnalysisCount = 4;
+// In table order: an analysis comes after those it needs. Those after the
+// verdict are a control sample's with covariates or one task
+// (batch/control_analyses.h); the predicted scores come first, as their
+// columns do.
+enum class AnalysisId {
+    PredictedX,
+    PredictedY,
+    Test,
+    Estimates,
+    Bayes,
+    Verdict,
+    CovariateX,
+    CovariateY,
+    CovariateZdcc,
+    CovariateBayes,
+    CovariateVerdict,
+};
+inline constexpr std::size_t AnalysisCount = 11;
 
 // The results of a case's analyses: each member is set when its analysis ran
 // on a computed case.
@@ -38,6 +55,7 @@ struct CaseResults {
     stats::CaseEstimates estimates;         // each task's estimates, the difference's effect size
     stats::BayesDifference bayes;           // the Bayesian difference test
     std::optional<rules::Verdict> verdict;  // none when a p it needs is not a number
+    normative::CovariateCase covariate;     // the predicted scores; the tests with covariates
 };
 
 // What the analyses' options set: the intervals' level, the Bayesian prior,
@@ -47,6 +65,7 @@ struct AnalysisSettings {
     stats::BayesPrior prior = stats::BayesPrior::Calibrated;
     double alpha = 0.05;
     rules::DeficitDirections directions;  // which tasks score higher when worse
+    const ControlSetup* controls = nullptr;  // the control sample of --controls
 };
 
 // An option that sets the analyses ("--level L"), written "--name VALUE" or

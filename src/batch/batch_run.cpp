@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "batch/batch_output.h"
 #include "batch/case_block.h"
 #include "batch/case_evaluation.h"
+#include "batch/control_sample_input.h"
 #include "batch/ordered_workers.h"
 #include "command/csv_reader.h"
 #include "command/read_loop.h"
@@ -38,8 +40,9 @@ struct CompleteBlock {
 // completed by the workers and written back in input order.
 class BatchRun {
 public:
-    BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName,
-             command::ByteSink& output, command::MessageSink& messages, char decimalSeparator);
+    BatchRun(const Options& options, const ControlSetup* controls, command::ByteSource& input,
+             std::string_view inputName, command::ByteSink& output, command::MessageSink& messages,
+             char decimalSeparator);
     int Execute();
 
 private:
@@ -48,9 +51,13 @@ private:
     void WriteBlock(const CaseBlock& block);
     void ChooseStyle();
     void WriteOutput(std::string_view bytes);
+    bool MapPatientColumns();
     void Complain(const std::string& message) { command::Complain(messages_, Program.name, message); }
 
     const Options& options_;
+    const ControlSetup* controls_;  // with --controls
+    normative::PatientColumns columns_;
+    bool columnsMapped_ = false;
     command::ByteSource& input_;
     const std::string inputName_;
     command::ByteSink& output_;
@@ -77,9 +84,11 @@ private:
     long long casesWritten_ = 0;
 };
 
-BatchRun::BatchRun(const Options& options, command::ByteSource& input, std::string_view inputName,
-                   command::ByteSink& output, command::MessageSink& messages, char decimalSeparator)
+BatchRun::BatchRun(const Options& options, const ControlSetup* controls, command::ByteSource& input,
+                   std::string_view inputName, command::ByteSink& output, command::MessageSink& messages,
+                   char decimalSeparator)
     : options_(options),
+      controls_(controls),
       input_(input),
       inputName_(inputName),
       output_(output),
@@ -96,6 +105,7 @@ BatchRun::BatchRun(const Options& options, command::ByteSource& input, std::stri
       block_(workers_.Acquire()),
       headerDue_(!options.report)
 {
+    format_.settings.controls = controls;
 }
 
 int BatchRun::Execute()
@@ -105,11 +115,14 @@ int BatchRun::Execute()
     // input comes.
     const auto afterChunk = [this] {
         SubmitBlock();
-        return !writeFailed_;
+        return !writeFailed_ && !readFailed_;
     };
     const command::ReadEnd end =
         command::ReadRows(input_, inputName_, reader_, onCase, afterChunk, messages_, Program.name);
-    readFailed_ = end == command::ReadEnd::Failed || end == command::ReadEnd::Spreadsheet;
+    readFailed_ = readFailed_ || end == command::ReadEnd::Failed || end == command::ReadEnd::Spreadsheet;
+    // A patients' header without a case still has its columns checked.
+    if (!readFailed_ && !writeFailed_)
+        MapPatientColumns();
     // After a read error the cases before it are still written.
     if (!writeFailed_) {
         SubmitBlock();
@@ -130,6 +143,8 @@ int BatchRun::Execute()
 
 void BatchRun::TakeCase(const command::InputRow& c)
 {
+    if (readFailed_ || !MapPatientColumns())
+        return;
     block_->Add(c, evaluator_, format_);
     ChooseStyle();
     if (block_->Full())
@@ -174,11 +189,31 @@ void BatchRun::ChooseStyle()
     if (mark == '\0')
         mark = reader_.Separator() == ';' || evaluator_.DecimalMarkSeen() == ',' ? ',' : '.';
     format_.csv = mark == ',' ? command::ItalianCsv : command::CsvStyle{};
-    format_.csv.id = options_.idColumn > 0;
+    format_.csv.id = controls_ ? columns_.id != normative::PatientColumns::NoColumn : options_.idColumn > 0;
     const std::vector<std::string>& names = reader_.Header();
-    const auto at = static_cast<std::size_t>(options_.idColumn - 1);
-    const bool named = options_.idColumn > 0 && at < names.size() && !names[at].empty();
+    const auto at = controls_ ? columns_.id : static_cast<std::size_t>(options_.idColumn - 1);
+    const bool named = format_.csv.id && at < names.size() && !names[at].empty();
     csvHeader_ = CsvHeaderLine(format_.csv, format_.written, named ? names[at] : "id");
+}
+
+// With a control sample, the patients' columns from the header, once: true
+// when they are all there (or there is no control sample); otherwise the run
+// fails, before any output.
+bool BatchRun::MapPatientColumns()
+{
+    if (!controls_ || columnsMapped_)
+        return true;
+    columnsMapped_ = true;
+    const auto mapped = normative::MapPatientColumns(reader_.Header(), controls_->choice.tasks,
+                                                     controls_->choice.covariates, options_.idColumnName);
+    if (const auto* error = std::get_if<normative::ColumnError>(&mapped)) {
+        Complain(inputName_ + ": " + normative::ErrorText(*error));
+        readFailed_ = true;
+        return false;
+    }
+    columns_ = std::get<normative::PatientColumns>(mapped);
+    evaluator_.UseControls(*controls_, columns_);
+    return true;
 }
 
 void BatchRun::WriteOutput(std::string_view bytes)
@@ -195,7 +230,21 @@ int Run(const Options& options, command::ByteSource& input, std::string_view inp
         command::MessageSink& messages, char decimalSeparator)
 {
     rules::SetProgramStrings();
-    BatchRun run(options, input, inputName, output, messages, decimalSeparator);
+    BatchRun run(options, nullptr, input, inputName, output, messages, decimalSeparator);
+    return run.Execute();
+}
+
+int Run(const Options& options, command::ByteSource& controls, std::string_view controlsName,
+        command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator)
+{
+    rules::SetProgramStrings();
+    auto setup = LoadControls(controls, controlsName, options);
+    if (const auto* error = std::get_if<std::string>(&setup)) {
+        command::Complain(messages, Program.name, *error);
+        return command::ExitFailed;
+    }
+    BatchRun run(options, &std::get<ControlSetup>(setup), input, inputName, output, messages, decimalSeparator);
     return run.Execute();
 }
 

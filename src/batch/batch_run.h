@@ -27,6 +27,15 @@ namespace batch {
 int Run(const Options& options, command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
         command::MessageSink& messages, char decimalSeparator = '.');
 
+// As Run, the cases being patients compared with the control sample read
+// from `controls` (--controls; batch/control_sample_input.h), whose name the
+// messages give as controlsName. A control file that is refused, or a
+// patients' header without the columns chosen, ends the run with ExitFailed
+// before any output.
+int Run(const Options& options, command::ByteSource& controls, std::string_view controlsName,
+        command::ByteSource& input, std::string_view inputName, command::ByteSink& output,
+        command::MessageSink& messages, char decimalSeparator = '.');
+
 // The number of worker threads when --jobs is not given: one per processor.
 unsigned DefaultJobs();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "batch/control_case.h"
 #include "rules/entry_rules.h"
 #include "rules/entry_warnings.h"
 #include "rules/result_captions.h"
@@ -29,6 +30,9 @@ const std::array<std::string, 8>& Captions()
 
 bool CaseEvaluator::ReadEntries(const std::vector<std::string>& fields, CaseOutcome& outcome)
 {
+    if (controls_)
+        return ReadControlCase(*controls_, columns_, mark_, separator_, fields, outcome,
+                               {figures_, pointText_, refusal_});
     outcome.computed = false;
     outcome.warning.clear();
     outcome.note.clear();

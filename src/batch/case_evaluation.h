@@ -15,6 +15,7 @@
 #include "batch/analyses.h"
 #include "batch/case_inputs.h"
 #include "command/decimal_mark.h"
+#include "normative/patient_columns.h"
 
 namespace batch {
 
@@ -52,7 +53,17 @@ public:
     // The input's decimal mark so far ('\0': undecided).
     char DecimalMarkSeen() const { return mark_.Mark(); }
 
+    // From now on the rows are a patient's, read by the names of the control
+    // sample's variables in the columns given (batch/control_case.h).
+    void UseControls(const ControlSetup& setup, const normative::PatientColumns& columns)
+    {
+        controls_ = &setup;
+        columns_ = columns;
+    }
+
 private:
+    const ControlSetup* controls_ = nullptr;
+    normative::PatientColumns columns_;
     char separator_;
     command::DecimalMark mark_;
     int idColumn_;

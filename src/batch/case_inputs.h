@@ -7,6 +7,7 @@
 
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "stats/discrepancy.h"
 
@@ -39,10 +40,19 @@ inline constexpr SummaryField SummaryFields[] = {
 };
 inline constexpr std::size_t SummaryFieldCount = std::size(SummaryFields);
 
+// A patient's values read by the names of a control sample's variables
+// (--controls; batch/control_case.h).
+struct PatientValues {
+    double x = 0;
+    double y = 0;
+    std::vector<double> covariates;  // in the order of --covariate
+};
+
 struct CaseInputs {
     std::string id;                     // the identifier column's text
     SummaryFigures figures;             // as written
     stats::DiscrepancyInputs summary;   // their values, when the entry rules accepted them
+    PatientValues patient;              // with a control sample
 };
 
 } // namespace batch

@@ -6,6 +6,7 @@
 
 #include "batch/analyses.h"
 #include "batch/batch_output.h"
+#include "batch/control_options.h"
 #include "command/command_io.h"
 #include "text/number_format.h"
 
@@ -17,8 +18,11 @@ constexpr std::string_view UsageStart =
     "                   [--output-decimal M] [FILE]\n"
     "     nalf_it-batch [--estimates] [--bayes [--prior P]] [--level L]\n"
     "                   [--verdict [--alpha A] [--higher-worse T]] [FILE]\n"
+    "     nalf_it-batch --controls CONTROLLI --task X [--task Y] [--covariate C]...\n"
+    "                   [--id-column NOME] [altre opzioni] [FILE]\n"
     "Calcola il test della discrepanza del foglio di lavoro su ogni caso di FILE,\n"
-    "o dello standard input se FILE manca o e' '-'.\n"
+    "o dello standard input se FILE manca o e' '-'; con --controls confronta ogni\n"
+    "paziente di FILE con il campione di controllo di CONTROLLI (sotto).\n"
     "\n"
     "Ingresso: un caso per riga, otto numeri nell'ordine del foglio di lavoro:\n"
     "media del campione di controllo al test X, sua deviazione standard, media al\n"
@@ -106,8 +110,8 @@ constexpr std::string_view UsageEnd =
     "sostituisce i due secondi.\n"
     "\n"
     "Stato d'uscita: 0 quando ogni caso e' stato calcolato, 1 quando qualche caso\n"
-    "e' stato rifiutato, 2 per un errore d'uso, un ingresso illeggibile o il file\n"
-    "di un foglio di calcolo.\n";
+    "e' stato rifiutato, 2 per un errore d'uso, un ingresso illeggibile, il file\n"
+    "di un foglio di calcolo o un file dei controlli rifiutato.\n";
 
 // The value of a whole-number option: from 1 to `most`; `what` names it in
 // the message (e.g. "un numero intero").
@@ -148,7 +152,8 @@ std::string CheckCombination(const Options& options)
             if (std::find(analysis.settings.begin(), analysis.settings.end(), given) == analysis.settings.end())
                 continue;
             taken = taken || options.analyses.Has(analysis.id);
-            takers += (takers.empty() ? "'" : " o '") + std::string(analysis.option) + "'";
+            if (!analysis.option.empty())
+                takers += (takers.empty() ? "'" : " o '") + std::string(analysis.option) + "'";
         }
         if (!takers.empty() && !taken)
             return "l'opzione '" + std::string(given) + "' richiede " + takers + " (vedi --help)";
@@ -170,10 +175,16 @@ const ValueOption ValueOptions[] = {
     {"--decimal", [](std::string_view v, Options& o) { return ParseMark("--decimal", v, o.decimal); }},
     {"--output-decimal",
      [](std::string_view v, Options& o) { return ParseMark("--output-decimal", v, o.outputDecimal); }},
+    // A column number, or with --controls a name of the header's.
     {"--id-column",
      [](std::string_view v, Options& o) {
-         return ParseWhole("--id-column", v, MaxIdColumn, "un numero di colonna", o.idColumn);
+         o.idColumnName = v;
+         o.idColumnError = ParseWhole("--id-column", v, MaxIdColumn, "un numero di colonna", o.idColumn);
+         return std::string();
      }},
+    {"--controls", [](std::string_view v, Options& o) { o.controls = v; return std::string(); }},
+    {"--task", [](std::string_view v, Options& o) { o.tasks.emplace_back(v); return std::string(); }},
+    {"--covariate", [](std::string_view v, Options& o) { o.covariates.emplace_back(v); return std::string(); }},
 };
 
 // When args[i] is the value option `name`, its value (moving i past a
@@ -281,7 +292,11 @@ std::string ParseOptions(const std::vector<std::string_view>& args, Options& opt
             return "opzione sconosciuta " + command::Quoted(arg) + " (vedi --help)";
         }
     }
-    return options.help ? std::string() : CheckCombination(options);
+    if (options.help)
+        return {};
+    if (std::string error = ResolveControls(options); !error.empty())
+        return error;
+    return CheckCombination(options);
 }
 
 std::string_view UsageText()

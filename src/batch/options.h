@@ -28,6 +28,14 @@ struct Options {
     char outputDecimal = '\0'; // the CSV's convention; '\0': the input's convention decides
     int idColumn = 0;          // the identifier's column, from 1; 0: none
     std::string file = "-";    // '-': standard input
+    // With a control sample (batch/control_options.h): its file, the tasks
+    // (X, then Y) and covariates chosen by name, the identifier's column by
+    // its header's name.
+    std::string controls;
+    std::vector<std::string> tasks;
+    std::vector<std::string> covariates;
+    std::string idColumnName;
+    std::string idColumnError;  // why --id-column's value is no column number
 };
 
 // Reads the arguments after the program's name into options. Returns the

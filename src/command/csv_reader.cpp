@@ -212,6 +212,7 @@ void CsvReader::TakeLine(std::string_view line, const Sink& sink)
         headerChecked_ = true;
         if (IsHeader(case_.fields)) {
             header_ = case_.fields;
+            headerLine_ = lineNumber_;
             return;
         }
     }

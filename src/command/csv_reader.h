@@ -65,6 +65,8 @@ public:
     char Separator() const { return separator_; }
     // The header's fields (UTF-8); empty when the input has none (yet).
     const std::vector<std::string>& Header() const { return header_; }
+    // The header's line number (from 1); 0 when there is none.
+    long long HeaderLine() const { return headerLine_; }
 
 private:
     enum class Kind { Undecided, Bytes, Utf16, Spreadsheet };
@@ -85,6 +87,7 @@ private:
     char separator_ = '\0';
     bool headerChecked_ = false;
     std::vector<std::string> header_;
+    long long headerLine_ = 0;
     InputRow case_;  // reused from line to line
     std::string decoded_;  // a Windows-1252 line as UTF-8
 };

@@ -147,20 +147,24 @@ void TestBatchAnalyses::needsComputedNotWritten()
 
 void TestBatchAnalyses::tableIsConsistent()
 {
+    // The analyses a run asks for by their options, with the test; and the
+    // control sample's with covariates or one task, which --controls' options
+    // choose (batch/control_options.h) and which have no option of their
+    // own: a run writes analyses of one family, so no column twice in one.
     std::set<std::string_view> columns = {"line", "id", "error"};
+    std::set<std::string_view> controlColumns = {"line", "id", "error"};
     std::set<std::string_view> options;
     std::size_t index = 0;
     for (const batch::Analysis& analysis : batch::Analyses()) {
         QCOMPARE(static_cast<std::size_t>(analysis.id), index++);
         QCOMPARE(&batch::AnalysisOf(analysis.id), &analysis);
+        const bool optioned = analysis.id == AnalysisId::Test || !analysis.option.empty();
         for (const std::string_view column : analysis.columns)
-            QVERIFY2(columns.insert(column).second, column.data());
+            QVERIFY2((optioned ? columns : controlColumns).insert(column).second, column.data());
         for (const AnalysisId need : analysis.needs)
             QVERIFY(static_cast<std::size_t>(need) < static_cast<std::size_t>(analysis.id));
-        if (analysis.id == AnalysisId::Test) {
-            QVERIFY(analysis.option.empty());
+        if (analysis.option.empty())
             continue;
-        }
         QVERIFY(options.insert(analysis.option).second);
         // Its option asks for it alone (and the test).
         batch::Options parsed;
