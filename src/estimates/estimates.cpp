@@ -208,18 +208,16 @@ NoncentralityInterval EstimateNoncentrality(double c, double df, double level) n
     return out;
 }
 
-TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept
+TaskEstimates EstimateTaskWith(double z, double df, double inverseVariance, double level) noexcept
 {
     TaskEstimates out;
     out.zCc = z;
     out.zCcLower = out.zCcUpper = NotComputed;
     out.t = out.pOneTailed = out.pTwoTailed = NotComputed;
     out.percentBelow = out.percentBelowLower = out.percentBelowUpper = NotComputed;
-    if (sampleSize < 2 || !std::isfinite(z))
+    if (!std::isfinite(z) || !(df >= 1) || !(inverseVariance > 0) || !std::isfinite(inverseVariance))
         return out;
-
-    const double n = sampleSize;
-    const double df = n - 1;
+    const double n = inverseVariance;
     try {
         out.t = z / std::sqrt((n + 1) / n);
         const StudentsT central(df);
@@ -228,7 +226,6 @@ TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept
         out.percentBelow = RoundToSignificant(100 * boost::math::cdf(central, out.t));
     } catch (...) {
     }
-
     const double rootN = std::sqrt(n);
     const NoncentralityInterval delta = EstimateNoncentrality(z * rootN, df, level);
     const double zLower = delta.lower / rootN;
@@ -244,6 +241,13 @@ TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept
     } catch (...) {
     }
     return out;
+}
+
+TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept
+{
+    if (sampleSize < 2)
+        return EstimateTaskWith(z, 0, 0, level);
+    return EstimateTaskWith(z, sampleSize - 1, sampleSize, level);
 }
 
 CaseEstimates EstimateCase(double zX, double zY, double correlation, int sampleSize, double level) noexcept

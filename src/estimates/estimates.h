@@ -55,6 +55,15 @@ NoncentralityInterval EstimateNoncentrality(double c, double df, double level) n
 // (strictly between 0 and 1).
 TaskEstimates EstimateTask(double z, int sampleSize, double level) noexcept;
 
+// The same test against controls whose spread about the case's expected
+// score has df degrees of freedom (n - 1; n - 1 - k after a regression on k
+// covariates) and whose expected score is known to 1 / inverseVariance of
+// that spread's variance (n; 1 / h after the regression, h = 1/n plus the
+// case's leverage): t = z / sqrt(1 + 1 / inverseVariance) with df degrees of
+// freedom, the noncentrality observed at z sqrt(inverseVariance). With df =
+// n - 1 and inverseVariance = n it is EstimateTask, bit for bit.
+TaskEstimates EstimateTaskWith(double z, double df, double inverseVariance, double level) noexcept;
+
 // Both tasks and their difference; correlation strictly between -1 and 1.
 CaseEstimates EstimateCase(double zX, double zY, double correlation, int sampleSize,
                            double level) noexcept;

@@ -3,24 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include <boost/math/distributions/normal.hpp>
-#include <boost/math/distributions/students_t.hpp>
-#include <boost/math/policies/policy.hpp>
-
 namespace normative {
 namespace {
-
-namespace policies = boost::math::policies;
-
-// As the estimates: out-of-range arguments and overflows give NaN or
-// infinity, which the callers check; the rest throws and becomes NaN.
-using Policy = policies::policy<policies::domain_error<policies::ignore_error>,
-                                policies::pole_error<policies::ignore_error>,
-                                policies::overflow_error<policies::ignore_error>,
-                                policies::evaluation_error<policies::throw_on_error>,
-                                policies::rounding_error<policies::throw_on_error>>;
-using StudentsT = boost::math::students_t_distribution<double, Policy>;
-using Normal = boost::math::normal_distribution<double, Policy>;
 
 using Extended = long double;
 
@@ -32,39 +16,10 @@ constexpr double NotComputed = std::numeric_limits<double>::quiet_NaN();
 constexpr Extended SingularPivot = 1e-12L;
 
 // The deficit test on one task, given its z_cc, the residual degrees of
-// freedom m and 1/h. The steps are those of stats::EstimateTask, which they
-// are with m = n - 1 and 1/h = n: t = z / sqrt((1/h + 1) / (1/h)), the
-// noncentrality observed at z sqrt(1/h), its limits over sqrt(1/h).
+// freedom m and 1/h: the estimates' own test with those two figures.
 stats::TaskEstimates TestTask(double z, double df, double inverseH, double level) noexcept
 {
-    stats::TaskEstimates out;
-    out.zCc = z;
-    out.zCcLower = out.zCcUpper = NotComputed;
-    out.t = out.pOneTailed = out.pTwoTailed = NotComputed;
-    out.percentBelow = out.percentBelowLower = out.percentBelowUpper = NotComputed;
-    if (!std::isfinite(z) || !(df >= 1) || !(inverseH > 0) || !std::isfinite(inverseH))
-        return out;
-    try {
-        out.t = z / std::sqrt((inverseH + 1) / inverseH);
-        const StudentsT central(df);
-        out.pOneTailed = boost::math::cdf(central, -std::fabs(out.t));
-        out.pTwoTailed = 2 * out.pOneTailed;
-        out.percentBelow = 100 * boost::math::cdf(central, out.t);
-    } catch (...) {
-    }
-    const double root = std::sqrt(inverseH);
-    const stats::NoncentralityInterval delta = stats::EstimateNoncentrality(z * root, df, level);
-    out.zCcLower = delta.lower / root;
-    out.zCcUpper = delta.upper / root;
-    try {
-        const Normal standard;
-        if (!std::isnan(out.zCcLower))
-            out.percentBelowLower = 100 * boost::math::cdf(standard, out.zCcLower);
-        if (!std::isnan(out.zCcUpper))
-            out.percentBelowUpper = 100 * boost::math::cdf(standard, out.zCcUpper);
-    } catch (...) {
-    }
-    return out;
+    return stats::EstimateTaskWith(z, df, inverseH, level);
 }
 
 // Solves L w = b for w, L lower triangular k x k by rows.
