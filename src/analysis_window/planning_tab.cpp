@@ -1,5 +1,6 @@
 #include "analysis_window/planning_tab.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -471,10 +472,26 @@ void PlanningTab::finished(const std::shared_ptr<Job>& job, bool done, const ana
                                                                      : QString())
                                           .arg(Q(shown.summary)));
     lblStatus_->setText(QStringLiteral("Calcolo completato."));
+    Reflow();
     emit computationEnded(true);
 }
 
+QSize PlanningTab::minimumSizeHint() const
+{
+    const QMargins m = columns_->contentsMargins();
+    const QSize inputs = inputsColumn_->minimumSizeHint();
+    const QSize results = resultsColumn_->minimumSizeHint();
+    return {std::max(inputs.width(), results.width()) + m.left() + m.right(),
+            std::max(inputs.height(), results.height()) + m.top() + m.bottom()};
+}
+
 void PlanningTab::resizeEvent(QResizeEvent* event)
+{
+    Reflow();
+    QWidget::resizeEvent(event);
+}
+
+void PlanningTab::Reflow()
 {
     // Side by side when both columns fit at their preferred widths, else the
     // results below the inputs.
@@ -484,7 +501,6 @@ void PlanningTab::resizeEvent(QResizeEvent* event)
     const auto direction = width() >= wanted ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
     if (columns_->direction() != direction)
         columns_->setDirection(direction);
-    QWidget::resizeEvent(event);
 }
 
 } // namespace analysiswindow

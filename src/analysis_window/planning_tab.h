@@ -50,6 +50,11 @@ public:
     // not wait for them, since they write nothing.
     static int RunningWorkers();
 
+    // The narrowest the tab can be: the columns one above the other. The
+    // scrolling panel it sits in may then make it as narrow as its view,
+    // and resizeEvent chooses the columns' arrangement.
+    QSize minimumSizeHint() const override;
+
 signals:
     // A computation ended: its results are shown (finished) or it was
     // refused or cancelled (not).
@@ -74,6 +79,7 @@ private:
     void ShowRefusals(const std::vector<analysis::PlanningRefusal>& refusals);
     void ClearResults(const QString& why);
     void EndJob();
+    void Reflow();
     QLineEdit* Field(analysis::PlanningField field) const;
     QLabel* ErrorLabel(analysis::PlanningField field) const;
 

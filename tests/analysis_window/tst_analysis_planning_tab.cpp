@@ -1,0 +1,225 @@
+// The planning tab offscreen, driven through its controls as a user would:
+// refusals beside their fields (and in the fields' accessible descriptions),
+// the answer shown, a slow search cancelled with Escape and its late result
+// dropped, the busy state, the inputs kept, and the columns' reflow.
+
+#include <QtTest>
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "analysis_window/planning_tab.h"
+
+using analysiswindow::PlanningTab;
+
+class TestPlanningTab : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void refusalsBesideTheirFields();
+    void answerShown_data();
+    void answerShown();
+    void slowSearchCancelled();
+    void inputsKept();
+    void reflowsWhenNarrow();
+
+private:
+    QLineEdit* Edit(const char* name) { return tab_->findChild<QLineEdit*>(name); }
+    QLabel* Label(const char* name) { return tab_->findChild<QLabel*>(name); }
+    void Set(const char* name, const QString& text)
+    {
+        QLineEdit* edit = Edit(name);
+        QVERIFY2(edit != nullptr, name);
+        edit->setText(text);
+    }
+    // Enter in a field, then the computation's end.
+    bool Compute(bool* finished)
+    {
+        QSignalSpy ended(tab_, &PlanningTab::computationEnded);
+        QTest::keyClick(Edit("edtEffettoX"), Qt::Key_Return);
+        if (ended.isEmpty() && !ended.wait(30000))
+            return false;
+        *finished = ended.takeFirst().at(0).toBool();
+        return true;
+    }
+    QWidget* window_ = nullptr;
+    PlanningTab* tab_ = nullptr;
+};
+
+void TestPlanningTab::init()
+{
+    // Inside a window, as in the program's scrolling panel, so that the tab
+    // may be made narrower than its columns side by side.
+    window_ = new QWidget;
+    window_->resize(1200, 900);
+    tab_ = new PlanningTab(',', window_);
+    tab_->resize(1200, 900);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    window_->activateWindow();
+    Edit("edtEffettoX")->setFocus();
+}
+
+void TestPlanningTab::cleanup()
+{
+    delete window_;
+    window_ = nullptr;
+    tab_ = nullptr;
+    // A search still running writes nothing; the next test starts without it.
+    QTRY_COMPARE_WITH_TIMEOUT(PlanningTab::RunningWorkers(), 0, 60000);
+}
+
+void TestPlanningTab::refusalsBesideTheirFields()
+{
+    tab_->findChild<QComboBox*>("cmbTest")->setCurrentIndex(1);
+    Set("edtEffettoX", "");
+    Set("edtR", "1,5");
+    Set("edtAlfa", "0.05");  // a point is accepted under a comma separator
+    bool finished = true;
+    QVERIFY(Compute(&finished));
+    QVERIFY(!finished);
+    QLabel* errorX = Label("errore_edtEffettoX");
+    QVERIFY(errorX->isVisible());
+    QCOMPARE(errorX->text(), QString("Manca l'effetto atteso su X, in deviazioni standard (per esempio -1)."));
+    QCOMPARE(Edit("edtEffettoX")->accessibleDescription(), errorX->text());
+    QCOMPARE(Label("errore_edtR")->text(), QString("La correlazione deve essere strettamente compresa tra -1 e 1."));
+    QVERIFY(!Label("errore_edtAlfa")->isVisible());
+    QVERIFY(Edit("edtEffettoX")->hasFocus());  // the first refused field
+    QVERIFY(!Label("lblValore1")->isVisible());
+
+    // Corrected, the marks go.
+    Set("edtEffettoX", "-1");
+    Set("edtR", "0,5");
+    QVERIFY(Compute(&finished));
+    QVERIFY(finished);
+    QVERIFY(!errorX->isVisible());
+    QVERIFY(Edit("edtEffettoX")->accessibleDescription().isEmpty());
+}
+
+void TestPlanningTab::answerShown_data()
+{
+    QTest::addColumn<bool>("sampleSize");
+    QTest::addColumn<QString>("figure");  // n or the target power
+    QTest::addColumn<QStringList>("shown");  // captions and values, in order
+
+    // nalf_it-power --test deficit --effect-x -2 --n 20: power
+    // 0.5935830449352382, limit 0.638760031312335; --target-power 0.6: n 24,
+    // power 0.6012625837815466.
+    QTest::newRow("power at n") << false << "20"
+                                << QStringList{"Potenza:", "0,5936",
+                                               "Limite della potenza al crescere dei controlli:", "0,6388"};
+    QTest::newRow("smallest n") << true << "0,6"
+                                << QStringList{"Controlli necessari:", "24", "Potenza:", "0,6013",
+                                               "Limite della potenza al crescere dei controlli:", "0,6388"};
+    QTest::newRow("unreachable") << true << "0,7"
+                                 << QStringList{"Controlli necessari:", "nessuno",
+                                                "Limite della potenza al crescere dei controlli:", "0,6388"};
+}
+
+void TestPlanningTab::answerShown()
+{
+    QFETCH(bool, sampleSize);
+    QFETCH(QString, figure);
+    QFETCH(QStringList, shown);
+    Set("edtEffettoX", "-2");
+    tab_->findChild<QRadioButton*>(sampleSize ? "rbNumerosita" : "rbPotenza")->setChecked(true);
+    Set(sampleSize ? "edtPotenzaDesiderata" : "edtN", figure);
+    QVERIFY(!Edit(sampleSize ? "edtN" : "edtPotenzaDesiderata")->isEnabled());
+    bool finished = false;
+    QVERIFY(Compute(&finished));
+    QVERIFY(finished);
+    QStringList got;
+    for (int i = 1; i <= 3; ++i) {
+        QLabel* value = Label(QString("lblValore%1").arg(i).toLatin1());
+        if (value->isVisible()) {
+            got << Label(QString("lblRisultato%1").arg(i).toLatin1())->text() << value->text();
+            QCOMPARE(value->accessibleName(), got[got.size() - 2]);
+        }
+    }
+    QCOMPARE(got, shown);
+    if (QTest::currentDataTag() == QString("unreachable"))
+        QVERIFY(Label("lblRisposta")->text().startsWith("La potenza desiderata 0,7 non \u00e8 raggiungibile"));
+    QCOMPARE(Label("lblStato")->text(), QString("Calcolo completato."));
+}
+
+void TestPlanningTab::slowSearchCancelled()
+{
+    // A target just below the limit: the search scans thousands of n.
+    tab_->SetBusyDelay(0);
+    tab_->findChild<QComboBox*>("cmbTest")->setCurrentIndex(1);
+    Set("edtEffettoX", "-2");
+    Set("edtEffettoY", "0");
+    Set("edtR", "0,5");
+    tab_->findChild<QRadioButton*>("rbNumerosita")->setChecked(true);
+    Set("edtPotenzaDesiderata", "0,5159");
+    QSignalSpy ended(tab_, &PlanningTab::computationEnded);
+    QTest::keyClick(Edit("edtEffettoX"), Qt::Key_Return);
+    QVERIFY(tab_->IsComputing());
+    auto* cancel = tab_->findChild<QPushButton*>("btnAnnulla");
+    QVERIFY(cancel->isEnabled());
+    QTRY_VERIFY(tab_->findChild<QProgressBar*>("barOccupato")->isVisible());
+    QVERIFY(Label("lblStato")->text().startsWith("Calcolo in corso"));
+    QVERIFY(PlanningTab::RunningWorkers() > 0);
+
+    QTest::keyClick(Edit("edtEffettoX"), Qt::Key_Escape);
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), false);
+    QVERIFY(!tab_->IsComputing());
+    QVERIFY(!cancel->isEnabled());
+    QVERIFY(!tab_->findChild<QProgressBar*>("barOccupato")->isVisible());
+    QCOMPARE(Label("lblStato")->text(), QString("Calcolo annullato."));
+
+    // The search ends on its worker; its answer is not shown.
+    QTRY_COMPARE_WITH_TIMEOUT(PlanningTab::RunningWorkers(), 0, 60000);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(!Label("lblValore1")->isVisible());
+    QCOMPARE(Label("lblRisposta")->text(), QString("Calcolo annullato."));
+}
+
+void TestPlanningTab::inputsKept()
+{
+    tab_->findChild<QComboBox*>("cmbTest")->setCurrentIndex(1);
+    Set("edtEffettoX", "-1,25");
+    Set("edtEffettoY", "0,5");
+    Set("edtR", "0,3");
+    tab_->findChild<QComboBox*>("cmbCaso")->setCurrentIndex(1);
+    tab_->findChild<QRadioButton*>("rbNumerosita")->setChecked(true);
+    Set("edtPotenzaDesiderata", "0,9");
+    const std::map<std::string, std::string> inputs = tab_->Inputs();
+
+    PlanningTab other(',');
+    other.RestoreInputs(inputs);
+    QCOMPARE(other.Inputs(), inputs);
+    QCOMPARE(other.findChild<QComboBox*>("cmbTest")->currentIndex(), 1);
+    QCOMPARE(other.findChild<QComboBox*>("cmbCode")->currentIndex(), 1);
+    QVERIFY(other.findChild<QLineEdit*>("edtR")->isEnabled());
+    QVERIFY(!other.findChild<QLineEdit*>("edtN")->isEnabled());
+    QCOMPARE(other.findChild<QLineEdit*>("edtEffettoX")->text(), QString("-1,25"));
+
+    // A damaged state gives the defaults.
+    PlanningTab fresh(',');
+    fresh.RestoreInputs({{"test", "?"}, {"effetto_x", std::string("\xFF")}});
+    QCOMPARE(fresh.findChild<QLineEdit*>("edtEffettoX")->text(), QString("-2"));
+    QCOMPARE(fresh.findChild<QComboBox*>("cmbTest")->currentIndex(), 0);
+}
+
+void TestPlanningTab::reflowsWhenNarrow()
+{
+    QWidget* inputs = Edit("edtEffettoX")->parentWidget()->parentWidget();
+    QWidget* results = Label("lblValore1")->parentWidget();
+    QTRY_VERIFY(results->x() > inputs->x());
+    tab_->resize(tab_->minimumSizeHint().width(), 900);
+    QTRY_VERIFY(results->y() > inputs->y() + inputs->height() / 2);
+    QCOMPARE(results->x(), inputs->x());
+    QVERIFY(tab_->minimumSizeHint().width() < inputs->sizeHint().width() + results->minimumSizeHint().width());
+}
+
+QTEST_MAIN(TestPlanningTab)
+#include "tst_analysis_planning_tab.moc"
