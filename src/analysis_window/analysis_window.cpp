@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -22,6 +25,14 @@ AnalysisWindow::AnalysisWindow(QWidget* parent) : QMainWindow(parent)
     tabs_->setAccessibleName(QStringLiteral("Analisi"));
     tabs_->setDocumentMode(true);
     setCentralWidget(tabs_);
+
+    // Closing the window ends the program (the inputs are kept by app/).
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* quit = file->addAction(QStringLiteral("&Esci"));
+    quit->setObjectName(QStringLiteral("actEsci"));
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
 }
 
 void AnalysisWindow::AddTab(QWidget* tab, const QString& title)
@@ -44,7 +55,7 @@ void AnalysisWindow::ShowAtDefaultSize()
         const QSize page = scroll->widget()->sizeHint();
         wanted = wanted.expandedTo(page + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0));
     }
-    wanted += QSize(0, tabs_->tabBar()->sizeHint().height()) + QSize(24, 24);
+    wanted += QSize(0, tabs_->tabBar()->sizeHint().height() + menuBar()->sizeHint().height()) + QSize(24, 24);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QSize room = screen->availableGeometry().size() * 0.9;

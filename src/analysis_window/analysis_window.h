@@ -2,7 +2,8 @@
 // NALF_it Analisi's main window: a tab per analysis, each in a scrolling
 // panel so that a small screen at a large scale reaches every control. The
 // tabs come from app/, which creates and wires them; the window knows them
-// only as widgets. Ctrl+Tab and the tabs' access keys move between them.
+// only as widgets. Ctrl+Tab and the tabs' access keys move between them;
+// File > Esci (Ctrl+Q) closes it.
 
 #include <QMainWindow>
 

@@ -461,7 +461,12 @@ void PlanningTab::finished(const std::shared_ptr<Job>& job, bool done, const ana
         if (used) {
             resultCaptions_[i]->setText(Q(shown.rows[i].caption));
             resultValues_[i]->setText(Q(shown.rows[i].value));
-            resultValues_[i]->setAccessibleName(Q(shown.rows[i].caption));
+            // Named by its caption without the colon, which the caption
+            // label itself is named by.
+            QString name = Q(shown.rows[i].caption);
+            if (name.endsWith(QLatin1Char(':')))
+                name.chop(1);
+            resultValues_[i]->setAccessibleName(name);
         }
     }
     lblSummary_->setText(Q(shown.summary));

@@ -139,7 +139,7 @@ void TestPlanningTab::answerShown()
         QLabel* value = Label(QString("lblValore%1").arg(i).toLatin1());
         if (value->isVisible()) {
             got << Label(QString("lblRisultato%1").arg(i).toLatin1())->text() << value->text();
-            QCOMPARE(value->accessibleName(), got[got.size() - 2]);
+            QCOMPARE(value->accessibleName() + ":", got[got.size() - 2]);
         }
     }
     QCOMPARE(got, shown);
