@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -29,6 +30,15 @@ using analysis::PlanningField;
 namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// A label that shows a result or a state, named by what it is: its text is
+// also its accessible description, which AT-SPI offers with the name (a
+// label has no text of its own there once it is named).
+void Say(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
 
 constexpr PlanningField Fields[] = {PlanningField::EffectX, PlanningField::EffectY, PlanningField::R,
                                     PlanningField::Alpha,   PlanningField::N,       PlanningField::Target};
@@ -108,9 +118,11 @@ PlanningTab::PlanningTab(char decimal, QWidget* parent) : QWidget(parent), decim
     auto* question = new QGroupBox(QStringLiteral("Domanda"));
     question->setObjectName(QStringLiteral("grpDomanda"));
     auto* qgrid = new QGridLayout(question);
-    rbPower_ = new QRadioButton(QStringLiteral("La potenza con un dato n&umero di controlli"));
+    // Both fields stay open: typing in one, or entering it, chooses its
+    // question, so the keyboard needs no detour through the buttons.
+    rbPower_ = new QRadioButton(QStringLiteral("La potenza con questo numero di controlli"));
     rbPower_->setObjectName(QStringLiteral("rbPotenza"));
-    rbSampleSize_ = new QRadioButton(QStringLiteral("Il numero minimo di controlli per una &potenza"));
+    rbSampleSize_ = new QRadioButton(QStringLiteral("Il numero minimo di controlli per questa potenza"));
     rbSampleSize_->setObjectName(QStringLiteral("rbNumerosita"));
     auto* goal = new QButtonGroup(this);
     goal->addButton(rbPower_);
@@ -121,16 +133,16 @@ PlanningTab::PlanningTab(char decimal, QWidget* parent) : QWidget(parent), decim
     edtTarget_ = new QLineEdit;
     edtTarget_->setObjectName(QStringLiteral("edtPotenzaDesiderata"));
     edtTarget_->setAccessibleName(Q(analysis::FieldCaption(PlanningField::Target)));
-    auto* lblN = new QLabel(Q(analysis::FieldCaption(PlanningField::N)));
+    auto* lblN = new QLabel(QStringLiteral("N&umero di controlli:"));
     lblN->setBuddy(edtN_);
-    auto* lblTarget = new QLabel(Q(analysis::FieldCaption(PlanningField::Target)));
+    auto* lblTarget = new QLabel(QStringLiteral("&Potenza desiderata:"));
     lblTarget->setBuddy(edtTarget_);
-    qgrid->addWidget(rbPower_, 0, 0, 1, 2);
-    qgrid->addWidget(lblN, 1, 0);
-    qgrid->addWidget(edtN_, 1, 1);
-    qgrid->addWidget(rbSampleSize_, 3, 0, 1, 2);
-    qgrid->addWidget(lblTarget, 4, 0);
-    qgrid->addWidget(edtTarget_, 4, 1);
+    qgrid->addWidget(lblN, 0, 0);
+    qgrid->addWidget(edtN_, 0, 1);
+    qgrid->addWidget(rbPower_, 1, 1);
+    qgrid->addWidget(lblTarget, 3, 0);
+    qgrid->addWidget(edtTarget_, 3, 1);
+    qgrid->addWidget(rbSampleSize_, 4, 1);
     row = 0;
     grid = qgrid;
     row = 2;
@@ -218,11 +230,11 @@ PlanningTab::PlanningTab(char decimal, QWidget* parent) : QWidget(parent), decim
     setTabOrder(edtR_, edtAlpha_);
     setTabOrder(edtAlpha_, cmbTails_);
     setTabOrder(cmbTails_, cmbCase_);
-    setTabOrder(cmbCase_, rbPower_);
-    setTabOrder(rbPower_, edtN_);
-    setTabOrder(edtN_, rbSampleSize_);
-    setTabOrder(rbSampleSize_, edtTarget_);
-    setTabOrder(edtTarget_, btnCompute_);
+    setTabOrder(cmbCase_, edtN_);
+    setTabOrder(edtN_, rbPower_);
+    setTabOrder(rbPower_, edtTarget_);
+    setTabOrder(edtTarget_, rbSampleSize_);
+    setTabOrder(rbSampleSize_, btnCompute_);
     setTabOrder(btnCompute_, btnCancel_);
     setTabOrder(btnCancel_, resultValues_[0]);
     setTabOrder(resultValues_[0], resultValues_[1]);
@@ -234,7 +246,10 @@ PlanningTab::PlanningTab(char decimal, QWidget* parent) : QWidget(parent), decim
     busyTimer_->setInterval(100);
 
     connect(cmbTest_, &QComboBox::currentIndexChanged, this, &PlanningTab::testChanged);
-    connect(rbPower_, &QRadioButton::toggled, this, &PlanningTab::goalChanged);
+    connect(edtN_, &QLineEdit::textEdited, rbPower_, [this] { rbPower_->setChecked(true); });
+    connect(edtTarget_, &QLineEdit::textEdited, rbSampleSize_, [this] { rbSampleSize_->setChecked(true); });
+    edtN_->installEventFilter(this);
+    edtTarget_->installEventFilter(this);
     connect(btnCompute_, &QPushButton::clicked, this, &PlanningTab::computeClicked);
     connect(btnCancel_, &QPushButton::clicked, this, &PlanningTab::cancelClicked);
     connect(busyTimer_, &QTimer::timeout, this, &PlanningTab::showBusy);
@@ -314,8 +329,8 @@ void PlanningTab::FillFields(const analysis::PlanningInputs& in)
     edtN_->setText(Q(in.n));
     edtTarget_->setText(Q(in.target));
     const analysis::PlanningInputs now = ReadFields();
-    for (const PlanningField f : Fields)
-        Field(f)->setEnabled(analysis::UsesField(now, f));
+    edtEffectY_->setEnabled(analysis::UsesField(now, PlanningField::EffectY));
+    edtR_->setEnabled(analysis::UsesField(now, PlanningField::R));
 }
 
 void PlanningTab::testChanged()
@@ -327,11 +342,15 @@ void PlanningTab::testChanged()
     cmbTails_->setCurrentIndex(in.test == analysis::PlanningTest::Difference ? 1 : 0);
 }
 
-void PlanningTab::goalChanged()
+bool PlanningTab::eventFilter(QObject* watched, QEvent* event)
 {
-    const analysis::PlanningInputs in = ReadFields();
-    edtN_->setEnabled(analysis::UsesField(in, PlanningField::N));
-    edtTarget_->setEnabled(analysis::UsesField(in, PlanningField::Target));
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == edtN_)
+            rbPower_->setChecked(true);
+        else if (watched == edtTarget_)
+            rbSampleSize_->setChecked(true);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlanningTab::enterPressed()
@@ -349,12 +368,12 @@ void PlanningTab::enterPressed()
 void PlanningTab::ShowRefusals(const std::vector<analysis::PlanningRefusal>& refusals)
 {
     for (const PlanningField f : Fields) {
-        ErrorLabel(f)->clear();
+        Say(ErrorLabel(f), QString());
         ErrorLabel(f)->hide();
         Field(f)->setAccessibleDescription(QString());
     }
     for (const analysis::PlanningRefusal& r : refusals) {
-        ErrorLabel(r.field)->setText(Q(r.text));
+        Say(ErrorLabel(r.field), Q(r.text));
         ErrorLabel(r.field)->show();
         Field(r.field)->setAccessibleDescription(Q(r.text));
     }
@@ -368,8 +387,8 @@ void PlanningTab::ClearResults(const QString& why)
         resultCaptions_[i]->hide();
         resultValues_[i]->hide();
     }
-    lblSummary_->setText(why);
-    lblScenario_->clear();
+    Say(lblSummary_, why);
+    Say(lblScenario_, QString());
     picture_->SetCurve({}, QStringLiteral("Nessun grafico: nessun calcolo."));
 }
 
@@ -396,7 +415,7 @@ void PlanningTab::computeClicked()
     ShowRefusals(read.refusals);
     if (!read.refusals.empty()) {
         ClearResults(QStringLiteral("Nessun risultato: correggere i dati segnati."));
-        lblStatus_->setText(QStringLiteral("Dati da correggere."));
+        Say(lblStatus_, QStringLiteral("Dati da correggere."));
         emit computationEnded(false);
         return;
     }
@@ -405,7 +424,7 @@ void PlanningTab::computeClicked()
     job->receiver = this;
     job_ = job;
     btnCancel_->setEnabled(true);
-    lblStatus_->clear();
+    Say(lblStatus_, QString());
     busyTimer_->start();
     ++runningWorkers;
     std::thread([job, question = read.question]() mutable {
@@ -429,7 +448,7 @@ void PlanningTab::showBusy()
     if (!job_)
         return;
     barBusy_->show();
-    lblStatus_->setText(QStringLiteral("Calcolo in corso\xE2\x80\xA6 (Esc per annullare)"));
+    Say(lblStatus_, QStringLiteral("Calcolo in corso\xE2\x80\xA6 (Esc per annullare)"));
     setCursor(Qt::BusyCursor);
 }
 
@@ -439,7 +458,7 @@ void PlanningTab::cancelClicked()
         return;
     EndJob();
     ClearResults(QStringLiteral("Calcolo annullato."));
-    lblStatus_->setText(QStringLiteral("Calcolo annullato."));
+    Say(lblStatus_, QStringLiteral("Calcolo annullato."));
     emit computationEnded(false);
 }
 
@@ -460,7 +479,7 @@ void PlanningTab::finished(const std::shared_ptr<Job>& job, bool done, const ana
         resultValues_[i]->setVisible(used);
         if (used) {
             resultCaptions_[i]->setText(Q(shown.rows[i].caption));
-            resultValues_[i]->setText(Q(shown.rows[i].value));
+            Say(resultValues_[i], Q(shown.rows[i].value));
             // Named by its caption without the colon, which the caption
             // label itself is named by.
             QString name = Q(shown.rows[i].caption);
@@ -469,14 +488,14 @@ void PlanningTab::finished(const std::shared_ptr<Job>& job, bool done, const ana
             resultValues_[i]->setAccessibleName(name);
         }
     }
-    lblSummary_->setText(Q(shown.summary));
-    lblScenario_->setText(Q(shown.scenario));
+    Say(lblSummary_, Q(shown.summary));
+    Say(lblScenario_, Q(shown.scenario));
     picture_->SetCurve(outcome.curve, QStringLiteral("La potenza da 3 a %1 controlli%2. %3")
                                           .arg(outcome.curve.nLast)
                                           .arg(outcome.curve.logAxis ? QStringLiteral(" (scala logaritmica)")
                                                                      : QString())
                                           .arg(Q(shown.summary)));
-    lblStatus_->setText(QStringLiteral("Calcolo completato."));
+    Say(lblStatus_, QStringLiteral("Calcolo completato."));
     Reflow();
     emit computationEnded(true);
 }

@@ -62,12 +62,12 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Job;
 
     void testChanged();
-    void goalChanged();
     void computeClicked();
     void cancelClicked();
     void enterPressed();

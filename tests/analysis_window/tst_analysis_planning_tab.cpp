@@ -128,9 +128,12 @@ void TestPlanningTab::answerShown()
     QFETCH(QString, figure);
     QFETCH(QStringList, shown);
     Set("edtEffettoX", "-2");
-    tab_->findChild<QRadioButton*>(sampleSize ? "rbNumerosita" : "rbPotenza")->setChecked(true);
-    Set(sampleSize ? "edtPotenzaDesiderata" : "edtN", figure);
-    QVERIFY(!Edit(sampleSize ? "edtN" : "edtPotenzaDesiderata")->isEnabled());
+    // Typing in a field chooses its question.
+    QLineEdit* field = Edit(sampleSize ? "edtPotenzaDesiderata" : "edtN");
+    tab_->findChild<QRadioButton*>(sampleSize ? "rbPotenza" : "rbNumerosita")->setChecked(true);
+    field->selectAll();
+    QTest::keyClicks(field, figure);
+    QVERIFY(tab_->findChild<QRadioButton*>(sampleSize ? "rbNumerosita" : "rbPotenza")->isChecked());
     bool finished = false;
     QVERIFY(Compute(&finished));
     QVERIFY(finished);
@@ -200,7 +203,7 @@ void TestPlanningTab::inputsKept()
     QCOMPARE(other.findChild<QComboBox*>("cmbTest")->currentIndex(), 1);
     QCOMPARE(other.findChild<QComboBox*>("cmbCode")->currentIndex(), 1);
     QVERIFY(other.findChild<QLineEdit*>("edtR")->isEnabled());
-    QVERIFY(!other.findChild<QLineEdit*>("edtN")->isEnabled());
+    QVERIFY(other.findChild<QRadioButton*>("rbNumerosita")->isChecked());
     QCOMPARE(other.findChild<QLineEdit*>("edtEffettoX")->text(), QString("-1,25"));
 
     // A damaged state gives the defaults.

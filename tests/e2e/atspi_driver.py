@@ -7,7 +7,7 @@ Usage: atspi_driver.py COMMAND [ARGS]; prints one JSON value on stdout.
   set NAME TEXT             sets the text of the editable text named NAME
   text NAME                 {"text": ..., "caret": ...} of the text NAME
   press NAME                the default action of the push button NAME
-  label NAME                {"text": ...} of the label NAME
+  describe NAME             {"description": ...} of the object NAME
 The program is NALF_it, or the one $NALF_ATSPI_PROGRAM names.
 Exit code 2 when the program or the object is not found.
 """
@@ -65,9 +65,8 @@ def main(argv):
     elif command == "text":
         text = find(argv[2], "text").queryText()
         out = {"text": text.getText(0, -1), "caret": text.caretOffset}
-    elif command == "label":
-        text = find(argv[2], "label").queryText()
-        out = {"text": text.getText(0, -1)}
+    elif command == "describe":
+        out = {"description": find(argv[2]).description}
     elif command == "press":
         action = find(argv[2], "push button").queryAction()
         out = action.doAction(0)
