@@ -18,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
 
@@ -497,6 +499,16 @@ void PlanningTab::finished(const std::shared_ptr<Job>& job, bool done, const ana
                                           .arg(Q(shown.summary)));
     Say(lblStatus_, QStringLiteral("Calcolo completato."));
     Reflow();
+    // Below the inputs (a narrow window, a large scale) the answer is
+    // brought into the scrolling panel's view.
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget())
+        if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+            QScrollBar* bar = scroll->verticalScrollBar();
+            const int top = resultsColumn_->mapTo(this, QPoint(0, 0)).y();
+            if (top > bar->value() + scroll->viewport()->height() / 2)
+                bar->setValue(top);
+            break;
+        }
     emit computationEnded(true);
 }
 
