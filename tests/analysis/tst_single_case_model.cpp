@@ -35,7 +35,7 @@ Figures Typed(const QStringList& figures, char separator)
 }
 
 // What nalf_it-batch --estimates --bayes --verdict [args] writes for the
-// figures on one line of a file in the separator's convention.
+// figures on line 1 of a file in the separator's convention.
 std::string BatchCsv(const Figures& figures, char separator, const QStringList& args)
 {
     std::vector<std::string> texts = {"--estimates", "--bayes", "--verdict", "--jobs", "1"};
@@ -46,9 +46,15 @@ std::string BatchCsv(const Figures& figures, char separator, const QStringList& 
         batch::ParseOptions(std::vector<std::string_view>(texts.begin(), texts.end()), options);
     if (!usage.empty())
         return "usage: " + usage;
+    // Semicolons between quoted figures under the comma, as a spreadsheet
+    // saves them (the reader takes the first comma, semicolon or tab outside
+    // a quoted first field as the separator).
     std::string line;
-    for (const std::string& f : figures)
-        line += (line.empty() ? "" : std::string(1, separator == ',' ? ';' : ',')) + f;
+    for (const std::string& f : figures) {
+        if (!line.empty())
+            line += separator == ',' ? ';' : ',';
+        line += separator == ',' ? '"' + f + '"' : f;
+    }
     batch::MemorySource source(line + "\n");
     batch::MemorySink sink;
     batch::RecordedMessages messages;
