@@ -178,6 +178,7 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     d.weaker = badX == badY ? "prestazione uguale nei due test (in punti z)"
                             : "prestazione peggiore a " + (badX > badY ? result.nameX : result.nameY)
                                   + " (in punti z, nella direzione del deficit)";
+    d.weakerName = badX == badY ? "nessuno (punti z uguali)" : badX > badY ? result.nameX : result.nameY;
     d.priorName = inputs.standardPrior ? "standard" : "calibrato";
     if (!values.note.empty()) {
         // The command's note names its option; the window has a field.

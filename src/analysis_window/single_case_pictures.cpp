@@ -218,8 +218,8 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
                          Shown(task.shown->name) + QStringLiteral(": controlli (media ")
                              + Shown(analysis::ShowFigure(task.mean, separator)) + QStringLiteral(", DS ")
                              + Shown(analysis::ShowFigure(task.sd, separator)) + QStringLiteral(") e paziente"));
-        const QRectF area(panel.left() + line, panel.top() + 2.6 * line, panel.width() - 2 * line,
-                          std::max<qreal>(line * 2, panel.height() - 6.4 * line));
+        const QRectF area(panel.left() + line, panel.top() + 3.3 * line, panel.width() - 2 * line,
+                          std::max<qreal>(line * 2, panel.height() - 7.1 * line));
         const auto mapX = [&](double v) { return area.left() + (v - d.low) / (d.high - d.low) * area.width(); };
         const auto mapY = [&](double v) { return area.bottom() - v / d.peak * area.height(); };
 
@@ -256,7 +256,7 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
         }
 
         // The interval of the patient's standing, as a bracket above the curve.
-        const qreal bracketY = area.top() - line * 0.5;
+        const qreal bracketY = area.top() - line * 0.6;
         const qreal lo = mapX(std::clamp(d.intervalLow, d.low, d.high));
         const qreal hi = mapX(std::clamp(d.intervalHigh, d.low, d.high));
         if (std::isfinite(d.intervalLow) && std::isfinite(d.intervalHigh)) {

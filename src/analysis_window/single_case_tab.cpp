@@ -162,6 +162,8 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
                   salvaRelazione_, esportaPdf_, stampa_, esportaCsv_});
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // The tab's focus goes to its first field.
+    setFocusProxy(nomeX_);
 
     using qtplatform::ConnectHandler;
     ConnectHandler(calcola_, &QPushButton::clicked, this, &SingleCaseTab::CalcolaClick);
@@ -280,7 +282,6 @@ void SingleCaseTab::BuildResults()
     const auto value = [&](QFormLayout* form, const std::string& name, const QString& caption) {
         auto* label = new QLabel(caption, form->parentWidget());
         label->setObjectName(Q(name) + QStringLiteral("Etichetta"));
-        label->setWordWrap(true);
         auto* shown = new QLabel(QStringLiteral("\u2014"), form->parentWidget());
         shown->setObjectName(Q(name));
         shown->setWordWrap(true);
@@ -311,7 +312,7 @@ void SingleCaseTab::BuildResults()
     value(form, "dP", QStringLiteral("p bilaterale"));
     value(form, "dPercentuale", QStringLiteral("Controlli con una differenza più ampia"));
     value(form, "dZdcc", QStringLiteral("Z_DCC"));
-    value(form, "dPeggiore", QStringLiteral("Quale test"));
+    value(form, "dPeggiore", QStringLiteral("Prestazione peggiore (in punti z)"));
     value(form, "bP", QStringLiteral("Test bayesiano: p bilaterale"));
     value(form, "bPercentuale", QStringLiteral("Test bayesiano: controlli con una differenza più estrema"));
     value(form, "bPercentualeIntervallo", QStringLiteral("Intervallo di credibilità della percentuale"));
@@ -564,7 +565,7 @@ void SingleCaseTab::ShowResult(const analysis::SingleCaseResult& result)
     set("dP", d.pTwoTailed);
     set("dPercentuale", d.percentLarger);
     set("dZdcc", d.zDcc);
-    set("dPeggiore", d.weaker);
+    set("dPeggiore", d.weakerName);
     const QString prior = QStringLiteral(" (prior ") + Q(d.priorName) + QStringLiteral(")");
     set("bP", d.bayesNote.empty() ? d.bayesP : d.bayesNote, QStringLiteral("Test bayesiano") + prior + QStringLiteral(": p bilaterale"));
     set("bPercentuale", d.bayesPercent, QStringLiteral("Test bayesiano: controlli con una differenza più estrema"));

@@ -12,6 +12,8 @@
 int main(int argc, char** argv)
 {
     qtplatform::Application app(argc, argv);
+    // The name the AT-SPI driver of the real-window tests looks for.
+    QCoreApplication::setApplicationName(QStringLiteral("NALF_it"));
     qtplatform::LoadItalianQtTranslation();
     qtplatform::QtUserInterface userInterface;
     ui::Install(&userInterface);
