@@ -85,11 +85,14 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     qreal tickWidth = 0;
     for (const double t : ticks)
         tickWidth = std::max(tickWidth, m.horizontalAdvance(TickText(t, separator)));
-    const qreal left = rect.left() + 1.6 * line + tickWidth;
+    const qreal axisSpace = 1.6 * line + tickWidth;
     const qreal top = rect.top() + 1.5 * line;
     const qreal legendHeight = 3.2 * line;
     const qreal bottomSpace = 2.6 * line + legendHeight;
-    const qreal side = std::max<qreal>(line * 4, std::min(rect.right() - line - left, rect.bottom() - top - bottomSpace));
+    const qreal side = std::max<qreal>(line * 4, std::min(rect.width() - line - axisSpace, rect.bottom() - top - bottomSpace));
+    // The square plot centred in a wider rectangle.
+    const qreal offset = std::max<qreal>(0, (rect.width() - axisSpace - side - line) / 2);
+    const qreal left = rect.left() + offset + axisSpace;
     const QRectF area(left, top, side, side);
     const auto mapX = [&](double v) { return area.left() + (v - plane.low) / (plane.high - plane.low) * side; };
     const auto mapY = [&](double v) { return area.bottom() - (v - plane.low) / (plane.high - plane.low) * side; };
@@ -108,7 +111,7 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     painter.drawText(QRectF(area.left(), area.bottom() + 1.3 * line, side, line), Qt::AlignHCenter,
                      QStringLiteral("z ") + Shown(result.nameX));
     painter.save();
-    painter.translate(rect.left() + 0.1 * line, area.center().y());
+    painter.translate(rect.left() + offset + 0.1 * line, area.center().y());
     painter.rotate(-90);
     painter.drawText(QRectF(-side / 2, 0, side, line), Qt::AlignHCenter, QStringLiteral("z ") + Shown(result.nameY));
     painter.restore();
@@ -173,18 +176,19 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     // The legend, under the axis's name.
     painter.setBrush(Qt::NoBrush);
     const qreal legendTop = area.bottom() + 2.6 * line;
-    qreal x = rect.left() + line * 0.5;
+    const qreal legendLeft = rect.left() + offset + line * 0.5;
+    qreal x = legendLeft;
     x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 2), false, QStringLiteral("50 %"));
     x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 1.6, Qt::DashLine), false,
                         QStringLiteral("95 %"));
     x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 1.6, Qt::DotLine), false,
                         QStringLiteral("99 % dei controlli"));
-    x = rect.left() + line * 0.5;
+    x = legendLeft;
     x = DrawLegendEntry(painter, {x, legendTop + line * 1.1}, diagonalPen, false,
                         QStringLiteral("nessuna differenza"));
     DrawLegendEntry(painter, {x, legendTop + line * 1.1}, cutPen, false,
                     QStringLiteral("soglie del deficit (alfa ") + Shown(result.alphaShown) + QStringLiteral(")"));
-    DrawLegendEntry(painter, {rect.left() + line * 0.5, legendTop + line * 2.2}, QPen(), true,
+    DrawLegendEntry(painter, {legendLeft, legendTop + line * 2.2}, QPen(), true,
                     QStringLiteral("paziente"));
     painter.restore();
 }

@@ -205,6 +205,7 @@ void SingleCaseTab::BuildInputs()
         field->setAccessibleName(caption);
         field->setPlaceholderText(placeholder);
         field->setMinimumWidth(static_cast<int>(em * 12));
+        field->setMaximumWidth(static_cast<int>(em * 24));
         label->setBuddy(field);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);

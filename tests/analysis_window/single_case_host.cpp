@@ -1,7 +1,10 @@
 // A window holding the single-case tab alone, for the real-window tests and
 // the screenshots until the analyses' program hosts it. Not shipped.
 
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <QWidget>
 
 #include "analysis_window/single_case_tab.h"
@@ -24,7 +27,10 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new analysiswindow::SingleCaseTab(&window));
-    window.resize(1300, 700);
+    // As large as the screen allows, room left for a frame and a title bar.
+    const QRect screen = window.screen()->availableGeometry();
+    window.resize(std::min(1300, screen.width() * 96 / 100), std::min(700, screen.height() * 92 / 100));
+    window.move(screen.topLeft());
     window.show();
     const int status = app.exec();
     ui::Install(nullptr);
