@@ -29,11 +29,11 @@ FigureReading ReadFigure(int index, const std::string& text, char separator)
     return reading;
 }
 
-CaseValues EvaluateCase(const std::array<std::string, 8>& pointTexts, char separator, const CaseOptions& options)
+CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separator, const CaseOptions& options)
 {
     batch::CaseOutcome outcome;
-    batch::CaseEvaluator evaluator(separator, '.');
-    const std::vector<std::string> fields(pointTexts.begin(), pointTexts.end());
+    batch::CaseEvaluator evaluator(separator);
+    const std::vector<std::string> fields(figures.begin(), figures.end());
     if (evaluator.ReadEntries(fields, outcome))
         batch::ComputeCase(outcome);
     batch::ComputeEstimates(outcome, options.level);

@@ -48,7 +48,8 @@ struct CaseValues {
     std::string csv;
 };
 
-// The eight figures (point texts) through the batch command's steps.
-CaseValues EvaluateCase(const std::array<std::string, 8>& pointTexts, char separator, const CaseOptions& options);
+// The eight figures through the batch command's steps, as one line of a
+// file whose decimal mark its first figure with one decides.
+CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separator, const CaseOptions& options);
 
 } // namespace analysis

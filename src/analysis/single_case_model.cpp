@@ -117,17 +117,22 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     result.nameX = inputs.nameX.empty() ? "X" : inputs.nameX;
     result.nameY = inputs.nameY.empty() ? "Y" : inputs.nameY;
 
+    // The figures go to the batch command's steps as typed when they share
+    // one decimal mark, as a file's would, so its refusals quote them as
+    // typed; a point in one field and a comma in another, which the window
+    // accepts, go with the point.
     std::array<std::string, 8> pointTexts;
-    std::string firstWarning;
+    bool point = false, comma = false;
     for (int i = 0; i < 8; ++i) {
-        FigureReading reading = ReadFigure(i, inputs.figures[static_cast<std::size_t>(i)], separator);
-        if (!reading.warning.empty()) {
+        const std::string& text = inputs.figures[static_cast<std::size_t>(i)];
+        FigureReading reading = ReadFigure(i, text, separator);
+        if (!reading.warning.empty())
             result.fieldErrors[static_cast<std::size_t>(i)] = FieldMessage(reading.warning);
-            if (firstWarning.empty())
-                firstWarning = reading.warning;
-        }
-        pointTexts[static_cast<std::size_t>(i)] = reading.pointText;
+        pointTexts[static_cast<std::size_t>(i)] = reading.pointText.empty() ? text : reading.pointText;
+        point = point || text.find('.') != std::string::npos;
+        comma = comma || text.find(',') != std::string::npos;
     }
+    const std::array<std::string, 8>& figures = point && comma ? pointTexts : inputs.figures;
 
     CaseOptions options;
     const std::optional<double> level = ReadOptionNumber(inputs.level.empty() ? "95" : inputs.level);
@@ -145,14 +150,12 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     result.levelShown = ShowTrimmed(options.level * 100, 2, separator);
     result.alphaShown = ShowTrimmed(options.alpha, 6, separator);
 
-    for (const std::string& error : result.fieldErrors)
-        if (!error.empty()) {
-            result.refusal = firstWarning.empty() ? "Correggere i campi segnalati."
-                                                  : FieldMessage(firstWarning) + " Correggere i campi segnalati.";
-            return result;
-        }
+    if (!result.fieldErrors[Level].empty() || !result.fieldErrors[Alpha].empty()) {
+        result.refusal = "Correggere i campi segnalati.";
+        return result;
+    }
 
-    const CaseValues values = EvaluateCase(pointTexts, separator, options);
+    const CaseValues values = EvaluateCase(figures, separator, options);
     result.csv = values.csv;
     if (!values.computed) {
         result.refusal = values.refusal;
@@ -175,6 +178,7 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     d.weaker = badX == badY ? "prestazione uguale nei due test (in punti z)"
                             : "prestazione peggiore a " + (badX > badY ? result.nameX : result.nameY)
                                   + " (in punti z, nella direzione del deficit)";
+    d.weakerName = badX == badY ? "nessuno (punti z uguali)" : badX > badY ? result.nameX : result.nameY;
     d.priorName = inputs.standardPrior ? "standard" : "calibrato";
     if (!values.note.empty()) {
         // The command's note names its option; the window has a field.

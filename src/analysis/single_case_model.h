@@ -41,7 +41,8 @@ struct TaskShown {
 
 struct DifferenceShown {
     std::string t, df, pTwoTailed, percentLarger, zDcc;
-    std::string weaker;  // which task the case does worse on, in words
+    std::string weaker;      // which task the case does worse on, in words
+    std::string weakerName;  // that task's name, or "nessuno" when they are even
     std::string priorName;
     std::string bayesP, bayesPercent, bayesPercentInterval, bayesZDccInterval;
     std::string bayesNote;  // why the Bayesian test was not computed, or empty
