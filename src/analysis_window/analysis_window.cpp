@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -56,6 +57,10 @@ void AnalysisWindow::ShowAtDefaultSize()
         wanted = wanted.expandedTo(page + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0));
     }
     wanted += QSize(0, tabs_->tabBar()->sizeHint().height() + menuBar()->sizeHint().height()) + QSize(24, 24);
+    // A tab that scrolls inside asks for little: room enough to read both
+    // columns of results all the same.
+    const QFontMetrics fm(font());
+    wanted = wanted.expandedTo(QSize(fm.horizontalAdvance(QLatin1Char('M')) * 90, fm.height() * 40));
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (screen != nullptr) {
         const QSize room = screen->availableGeometry().size() * 0.9;

@@ -18,8 +18,9 @@ public:
 
     // Adds tab as a page titled title (with its access key, "&Pianificazione").
     void AddTab(QWidget* tab, const QString& title);
-    // The size the tabs ask for, within the usable area of the screen it
-    // opens on (nine tenths of it at most), the window centred there.
+    // The size the tabs ask for (at least 90 by 40 characters), within the
+    // usable area of the screen it opens on (nine tenths of it at most), the
+    // window centred there.
     void ShowAtDefaultSize();
 
 private:
