@@ -13,7 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <QImage>
+#include <QPainter>
+
 #include "analysis_window/planning_tab.h"
+#include "analysis_window/power_curve_picture.h"
 
 using analysiswindow::PlanningTab;
 
@@ -28,6 +32,8 @@ private slots:
     void slowSearchCancelled();
     void inputsKept();
     void reflowsWhenNarrow();
+    void pictureStaysInItsRectangle_data();
+    void pictureStaysInItsRectangle();
 
 private:
     QLineEdit* Edit(const char* name) { return tab_->findChild<QLineEdit*>(name); }
@@ -222,6 +228,61 @@ void TestPlanningTab::reflowsWhenNarrow()
     QTRY_VERIFY(results->y() > inputs->y() + inputs->height() / 2);
     QCOMPARE(results->x(), inputs->x());
     QVERIFY(tab_->minimumSizeHint().width() < inputs->sizeHint().width() + results->minimumSizeHint().width());
+}
+
+void TestPlanningTab::pictureStaysInItsRectangle_data()
+{
+    QTest::addColumn<bool>("logAxis");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("pointSize");  // the font's: the picture scales with it
+
+    QTest::newRow("no curve yet") << false << 0 << 10;
+    QTest::newRow("linear axis") << false << 38 << 10;
+    QTest::newRow("log axis, large font") << true << 100 << 24;
+    QTest::newRow("too small to draw") << false << 38 << 60;
+}
+
+void TestPlanningTab::pictureStaysInItsRectangle()
+{
+    QFETCH(bool, logAxis);
+    QFETCH(int, points);
+    QFETCH(int, pointSize);
+    analysis::PowerCurve curve;
+    curve.logAxis = logAxis;
+    curve.nLast = logAxis ? 1000 : 40;
+    curve.limit = 0.64;
+    curve.target = 0.7;  // above the limit: drawn, never reached
+    for (int i = 0; i < points; ++i) {
+        const int n = logAxis ? static_cast<int>(3 * std::pow(1000 / 3.0, i / double(points - 1))) : 3 + i;
+        curve.points.push_back({n, 0.64 * (1 - 1.0 / n)});
+    }
+    // The power may leave [0, 1] only by rounding; the line is clipped.
+    if (points > 0)
+        curve.points.back().power = 1.2;
+
+    QImage image(640, 480, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const QRect inside(40, 30, 500, 360);
+    {
+        QPainter painter(&image);
+        QFont font = painter.font();
+        font.setPointSize(pointSize);
+        painter.setFont(font);
+        analysiswindow::DrawPowerCurve(painter, inside, curve, ',');
+    }
+    int curvePixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (!inside.contains(x, y))
+                QVERIFY2(qAlpha(pixel) == 0, qPrintable(QString("painted at %1,%2").arg(x).arg(y)));
+            else if (qRed(pixel) < 0x40 && qGreen(pixel) > 0x40 && qGreen(pixel) < 0x60 && qBlue(pixel) > 0x90)
+                ++curvePixels;  // the curve's dark blue
+        }
+    if (QTest::currentDataTag() == QString("too small to draw") || points == 0)
+        QCOMPARE(curvePixels, 0);
+    else
+        QVERIFY(curvePixels > 200);
 }
 
 QTEST_MAIN(TestPlanningTab)
