@@ -3,8 +3,9 @@
 #   - the zip holds NALF_it-analisi.exe and its shortcut icon, and the program
 #     imports only the DLLs NALF_it.exe imports (Windows' own);
 #   - the MSI has its Start-menu shortcut with its own icon;
-#   - the setup (/S /CurrentUser, in a fresh prefix) installs it with a
-#     Start-menu entry "NALF_it Analisi", which the uninstaller removes;
+#   - the setup (/S /CurrentUser, in a fresh prefix) and the MSI (/qn) each
+#     install it with a Start-menu entry "NALF_it Analisi", gone when the
+#     program is removed;
 #   - the portable program, on a private X server, takes the planning tab's
 #     figures from the keyboard, computes, ends with Ctrl+Q and keeps the
 #     inputs beside itself: the same bytes as the Linux program's for the
@@ -62,6 +63,15 @@ wine "$(dirname "$(dirname "$installed")")/Uninstall.exe" /S /CurrentUser >/dev/
 for _ in $(seq 1 30); do [ -e "$lnk" ] || break; sleep 1; done
 [ ! -e "$lnk" ] || fail "the uninstaller left the Start-menu entry NALF_it Analisi"
 echo "ok    the setup: NALF_it Analisi installed with its Start-menu entry, removed by the uninstaller"
+
+# The MSI, per machine: the shortcut in the all-users Start menu, gone with
+# the product.
+wine msiexec /i "$(winepath -w "$msi")" /qn >/dev/null 2>&1
+lnk=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/NALF_it/NALF_it Analisi.lnk' | head -1)
+[ -n "$lnk" ] || fail "the MSI made no Start-menu entry NALF_it Analisi"
+wine msiexec /x "$(winepath -w "$msi")" /qn >/dev/null 2>&1
+[ ! -e "$lnk" ] || fail "removing the MSI left the Start-menu entry NALF_it Analisi"
+echo "ok    the MSI: NALF_it Analisi's Start-menu entry installed and removed"
 
 # road NAME COMMAND...: the planning tab's figures typed, Enter, Ctrl+Q.
 road() {
