@@ -429,10 +429,10 @@ void PlanningTab::computeClicked()
     Say(lblStatus_, QString());
     busyTimer_->start();
     ++runningWorkers;
-    std::thread([job, question = read.question]() mutable {
+    std::thread([job, question = read.question, compute = computation_]() mutable {
         {
             analysis::PlanningOutcome outcome;
-            const bool done = analysis::ComputePlanning(question, job->cancelled, outcome);
+            const bool done = compute(question, job->cancelled, outcome);
             const std::lock_guard lock(job->mutex);
             if (job->receiver != nullptr) {
                 PlanningTab* tab = job->receiver;

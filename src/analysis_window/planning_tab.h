@@ -8,6 +8,8 @@
 // runs to its end on the worker and its result is dropped. It saves
 // nothing: app/ keeps its inputs through Inputs() and RestoreInputs().
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +47,12 @@ public:
     bool IsComputing() const { return job_ != nullptr; }
     // How long a computation runs before the busy state shows (100 ms).
     void SetBusyDelay(int milliseconds);
+    // The computation the worker runs: analysis::ComputePlanning, which
+    // tests replace (a slow one, to cancel it). Called on the worker thread
+    // with its own copy of the question.
+    using Computation = std::function<bool(const analysis::PowerQuestion&, const std::atomic<bool>& cancelled,
+                                           analysis::PlanningOutcome&)>;
+    void SetComputation(Computation computation) { computation_ = std::move(computation); }
     // Workers still running, in this process, cancelled ones included (a
     // search for the smallest n cannot be stopped): the program's end need
     // not wait for them, since they write nothing.
@@ -113,6 +121,7 @@ private:
     std::shared_ptr<Job> job_;
     analysis::PowerQuestion question_;
     QTimer* busyTimer_;
+    Computation computation_ = analysis::ComputePlanning;
 };
 
 } // namespace analysiswindow

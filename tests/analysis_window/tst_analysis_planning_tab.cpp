@@ -14,6 +14,9 @@
 #include <QRadioButton>
 
 #include <QImage>
+
+#include <chrono>
+#include <thread>
 #include <QPainter>
 
 #include "analysis_window/planning_tab.h"
@@ -159,7 +162,17 @@ void TestPlanningTab::answerShown()
 
 void TestPlanningTab::slowSearchCancelled()
 {
-    // A target just below the limit: the search scans thousands of n.
+    // A computation that runs until it is cancelled, then goes on a while
+    // (as a search for the smallest n, which takes no flag, does) and
+    // returns a result all the same, which must not be shown.
+    std::atomic<bool> release{false};
+    tab_->SetComputation([&release](const analysis::PowerQuestion& q, const std::atomic<bool>& cancelled,
+                                    analysis::PlanningOutcome& outcome) {
+        while (!cancelled.load() || !release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        outcome.answer = analysis::SolvePowerQuestion(q);
+        return true;
+    });
     tab_->SetBusyDelay(0);
     tab_->findChild<QComboBox*>("cmbTest")->setCurrentIndex(1);
     Set("edtEffettoX", "-2");
@@ -184,7 +197,9 @@ void TestPlanningTab::slowSearchCancelled()
     QVERIFY(!tab_->findChild<QProgressBar*>("barOccupato")->isVisible());
     QCOMPARE(Label("lblStato")->text(), QString("Calcolo annullato."));
 
-    // The search ends on its worker; its answer is not shown.
+    // The computation ends on its worker; its answer is not shown.
+    QVERIFY(PlanningTab::RunningWorkers() > 0);
+    release = true;
     QTRY_COMPARE_WITH_TIMEOUT(PlanningTab::RunningWorkers(), 0, 60000);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(ended.size(), 1);
