@@ -38,7 +38,8 @@ int RunAnalysisProgram(const std::string& statePath)
     auto* planning = new analysiswindow::PlanningTab(ui::DecimalSeparator());
     single->RestoreInputs(state[SingleCaseSection]);
     planning->RestoreInputs(state[PlanningSection]);
-    window->AddTab(single, QStringLiteral("Caso &singolo"));
+    // The tabs' access keys are letters neither tab uses for its own controls.
+    window->AddTab(single, QStringLiteral("Caso sin&golo"));
     window->AddTab(planning, QStringLiteral("Pia&nificazione"));
     window->ShowAtDefaultSize();
     const int status = QApplication::exec();
