@@ -119,12 +119,17 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     painter.setClipRect(area);
     // The deficit regions beyond the cut-offs, hatched.
     QBrush hatch(CutOffColour, Qt::BDiagPattern);
+    // The pattern's lines as far apart on paper as on the screen.
+    const qreal patternScale = std::max<qreal>(1.0, line / 16);
+    hatch.setTransform(QTransform::fromScale(patternScale, patternScale));
     const double cx = plane.cutX, cy = plane.cutY;
     painter.setPen(Qt::NoPen);
     painter.setBrush(hatch);
     painter.drawRect(QRectF(QPointF(n.xHigherIsWorse ? mapX(cx) : area.left(), area.top()),
                             QPointF(n.xHigherIsWorse ? area.right() : mapX(cx), area.bottom())));
-    painter.setBrush(QBrush(CutOffColour, Qt::FDiagPattern));
+    QBrush crossHatch(CutOffColour, Qt::FDiagPattern);
+    crossHatch.setTransform(hatch.transform());
+    painter.setBrush(crossHatch);
     painter.drawRect(QRectF(QPointF(area.left(), n.yHigherIsWorse ? area.top() : mapY(cy)),
                             QPointF(area.right(), n.yHigherIsWorse ? mapY(cy) : area.bottom())));
     painter.setBrush(Qt::NoBrush);
@@ -239,7 +244,10 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
         painter.setPen(Qt::NoPen);
         painter.setBrush(ShadeColour);
         painter.drawPath(shade.simplified());
-        painter.setBrush(QBrush(ControlsColour, Qt::BDiagPattern));
+        QBrush hatch(ControlsColour, Qt::BDiagPattern);
+        const qreal patternScale = std::max<qreal>(1.0, line / 16);
+        hatch.setTransform(QTransform::fromScale(patternScale, patternScale));
+        painter.setBrush(hatch);
         painter.drawPath(shade.simplified());
         painter.setBrush(Qt::NoBrush);
 

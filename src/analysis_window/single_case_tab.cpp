@@ -144,6 +144,7 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
     columns_ = new QGridLayout;
     contentLayout->addLayout(columns_);
     scroll_->setWidget(content_);
+    scroll_->viewport()->installEventFilter(this);
 
     BuildInputs();
     BuildResults();
@@ -264,6 +265,8 @@ void SingleCaseTab::BuildInputs()
     stato_->setAccessibleName(stato_->text());
     grid->addWidget(stato_, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
+    // A wide single column keeps each field beside its caption.
+    grid->setColumnStretch(2, 1);
 }
 
 void SingleCaseTab::BuildResults()
@@ -308,7 +311,9 @@ void SingleCaseTab::BuildResults()
     }
     auto [diff, form] = group("differenza", QStringLiteral("Differenza tra X e Y"));
     differenza_ = diff;
-    value(form, "dT", QStringLiteral("t"));
+    // The worksheet's t has no sign: the row "Prestazione peggiore" says
+    // which way the difference goes.
+    value(form, "dT", QStringLiteral("t (in valore assoluto)"));
     value(form, "dGl", QStringLiteral("Gradi di libertà"));
     value(form, "dP", QStringLiteral("p bilaterale"));
     value(form, "dPercentuale", QStringLiteral("Controlli con una differenza più ampia"));
@@ -371,9 +376,9 @@ void SingleCaseTab::BuildReport()
 void SingleCaseTab::Reflow()
 {
     const int available = scroll_->viewport()->width();
-    const int a = inputsGroup_->sizeHint().width();
-    const int b = resultsPanel_->sizeHint().width();
-    const int c = picturesPanel_->sizeHint().width();
+    const int a = inputsGroup_->minimumSizeHint().width();
+    const int b = resultsPanel_->minimumSizeHint().width();
+    const int c = picturesPanel_->minimumSizeHint().width();
     const int spacing = 3 * columns_->spacing() + 24;
     const int count = a + b + c + spacing <= available ? 3 : a + b + spacing <= available ? 2 : 1;
     if (count == columnCount_)
@@ -402,10 +407,12 @@ void SingleCaseTab::Reflow()
     }
 }
 
-void SingleCaseTab::resizeEvent(QResizeEvent* event)
+bool SingleCaseTab::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    Reflow();
+    // The scroll area's viewport, once its new width is known.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        Reflow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SingleCaseTab::keyPressEvent(QKeyEvent* event)

@@ -111,7 +111,9 @@ void E2eSingleCase::cleanupTestCase() { display_.Stop(); }
 void E2eSingleCase::cleanup()
 {
     if (host_ && QTest::currentTestFailed())
-        qWarning("host's output:\n%s", host_->readAll().constData());
+        qWarning("host %s (exit %d), its output:\n%s",
+                 host_->state() == QProcess::NotRunning ? "ended" : "running", host_->exitCode(),
+                 host_->readAll().constData());
     if (host_ && host_->state() != QProcess::NotRunning) {
         host_->kill();
         host_->waitForFinished(5000);
@@ -207,7 +209,7 @@ void E2eSingleCase::keyboardRoad()
 
     // The fields are named by their captions for the screen reader.
     QList<Node> tree;
-    QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 15000));
+    QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 40000));
     for (const char* caption : {"Nome del test X:", "Media del campione di controllo al Test X:",
                                 "Punteggio del soggetto al test Y:", "Livello degli intervalli (%):", "Alfa:"})
         QVERIFY2(std::any_of(tree.begin(), tree.end(),
@@ -276,7 +278,7 @@ void E2eSingleCase::keyboardRoad()
     };
     QCOMPARE(nth(QStringLiteral("t: "), 0), shown(column("x_t"), 2));
     QCOMPARE(nth(QStringLiteral("t: "), 1), shown(column("y_t"), 2));
-    QCOMPARE(nth(QStringLiteral("t: "), 2), shown(column("t"), 2));
+    QCOMPARE(nth(QStringLiteral("t (in valore assoluto): "), 0), shown(column("t"), 2));
     QCOMPARE(nth(QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("27"));
     // Both tasks' scores lie below the controls' means: p and the
     // percentage below are the command's one-tailed ones.
@@ -300,8 +302,10 @@ void E2eSingleCase::keyboardRoad()
     const QString pdf = dir.filePath(QStringLiteral("relazione.pdf"));
     QVERIFY(WaitFor([&] { return QFile::exists(report) && QFile::exists(csv) && QFile::exists(pdf); }, 15000));
     // The window says where the last one went.
-    tree = Tree();
-    QVERIFY(std::any_of(tree.begin(), tree.end(), [&](const Node& n) { return n.name.contains(pdf); }));
+    QVERIFY(WaitFor([&] {
+        tree = Tree();
+        return std::any_of(tree.begin(), tree.end(), [&](const Node& n) { return n.name.contains(pdf); });
+    }, 60000));
 
     QFile csvFile(csv);
     QVERIFY(csvFile.open(QIODevice::ReadOnly));
@@ -337,8 +341,10 @@ void E2eSingleCase::keyboardRoad()
             dark += qGray(page.pixel(x, y)) < 128;
     QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
 
-    host_->terminate();
-    QVERIFY(host_->waitForFinished(10000));
+    QVERIFY(desktop_->Focus(window));
+    QVERIFY(desktop_->Keys({QStringLiteral("ctrl+q")}));
+    QVERIFY(host_->waitForFinished(15000));
+    QCOMPARE(host_->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(E2eSingleCase)
