@@ -110,6 +110,12 @@ void E2eSingleCase::cleanupTestCase() { display_.Stop(); }
 
 void E2eSingleCase::cleanup()
 {
+    if (host_ && QTest::currentTestFailed()) {
+        QStringList shown;
+        for (const QString& w : desktop_->AllVisibleWindows())
+            shown << desktop_->WindowName(w);
+        qWarning("windows on the screen: %s", qPrintable(shown.join(QStringLiteral(" | "))));
+    }
     if (host_ && QTest::currentTestFailed())
         qWarning("host %s (exit %d), its output:\n%s",
                  host_->state() == QProcess::NotRunning ? "ended" : "running", host_->exitCode(),
@@ -127,8 +133,10 @@ bool E2eSingleCase::Driver(const QStringList& args, QJsonValue* answer)
     QByteArray out, err;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_.Name());
-    if (!RunTool(python_, QStringList{QStringLiteral(NALF_ATSPI_DRIVER)} + args, &out, &err, 30000, env))
+    if (!RunTool(python_, QStringList{QStringLiteral(NALF_ATSPI_DRIVER)} + args, &out, &err, 30000, env)) {
+        qWarning("atspi_driver %s failed: %s", qPrintable(args.join(QLatin1Char(' '))), err.right(600).constData());
         return false;
+    }
     if (answer)
         *answer = QJsonDocument::fromJson("[" + out + "]").array().at(0);
     return true;
