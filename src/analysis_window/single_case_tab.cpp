@@ -239,7 +239,15 @@ void SingleCaseTab::BuildInputs()
     livello_->setText(QStringLiteral("95"));
     addField(alfa_, QStringLiteral("alfa"), QStringLiteral("Alfa:"), analysis::Alpha);
     alfa_->setText(Q(analysis::ShowTrimmed(0.05, 2, separator_)));
-    auto* priorLabel = new QLabel(QStringLiteral("Prior:"), inputsGroup_);
+    // Access keys on the captions that start a group of fields (the fields'
+    // accessible names stay the captions as written).
+    for (const auto& [name, caption] : {std::pair{"nomeXEtichetta", "Nome del test &X:"},
+                                         std::pair{"nomeYEtichetta", "Nome del test &Y:"},
+                                         std::pair{"mediaXEtichetta", "&Media del campione di controllo al Test X:"},
+                                         std::pair{"livelloEtichetta", "&Livello degli intervalli (%):"},
+                                         std::pair{"alfaEtichetta", "&Alfa:"}})
+        inputsGroup_->findChild<QLabel*>(QString::fromLatin1(name))->setText(QString::fromUtf8(caption));
+    auto* priorLabel = new QLabel(QStringLiteral("P&rior:"), inputsGroup_);
     priorLabel->setObjectName(QStringLiteral("priorEtichetta"));
     prior_ = new QComboBox(inputsGroup_);
     prior_->setObjectName(QStringLiteral("prior"));

@@ -341,6 +341,12 @@ void TestSingleCaseTab::escapeDropsARunningComputation()
 
 void TestSingleCaseTab::tabOrderFollowsTheReading()
 {
+    // Access keys reach the fields that start each group.
+    QTest::keyClick(tab_.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("livello"));
+    QTest::keyClick(tab_.get(), Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("mediaX"));
+    QCOMPARE(Child<QLineEdit>("mediaX")->accessibleName(), QStringLiteral("Media del campione di controllo al Test X:"));
     QStringList expected = {"nomeX", "nomeY"};
     expected += FigureNames;
     expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "importa", "calcola", "relazione",

@@ -10,6 +10,7 @@
 // screenshots when NALF_E2E_SCREENS names a folder. Under the point and the
 // comma, and at scale 2 on a 1366 x 768 screen.
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -330,6 +331,7 @@ void E2eSingleCase::keyboardRoad()
     QString text = PdfText(pdf).simplified();
     QVERIFY2(text.contains(tNotation), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Pagina 1 di ")));
+    QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(text.contains(QStringLiteral("z Memoria")));
     QVERIFY(text.contains(QStringLiteral("media 100, DS 15")));
     const QString screens = qEnvironmentVariable("NALF_E2E_SCREENS");
