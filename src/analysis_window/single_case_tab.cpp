@@ -194,7 +194,6 @@ void SingleCaseTab::BuildInputs()
     auto* grid = new QGridLayout(inputsGroup_);
     const qreal em = QFontMetricsF(font()).averageCharWidth();
     int row = 0;
-    int fieldIndex = 0;
     const auto addField = [&](QLineEdit*& field, const QString& name, const QString& caption, int errorIndex,
                               const QString& placeholder = {}) {
         auto* label = new QLabel(caption, inputsGroup_);
@@ -217,7 +216,6 @@ void SingleCaseTab::BuildInputs()
             grid->addWidget(error, row, 0, 1, 2);
             ++row;
         }
-        ++fieldIndex;
     };
     addField(nomeX_, QStringLiteral("nomeX"), QStringLiteral("Nome del test X:"), -1, QStringLiteral("X"));
     addField(nomeY_, QStringLiteral("nomeY"), QStringLiteral("Nome del test Y:"), -1, QStringLiteral("Y"));
