@@ -135,7 +135,7 @@ bool E2eSingleCase::Driver(const QStringList& args, QJsonValue* answer)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_.Name());
     if (!RunTool(python_, QStringList{QStringLiteral(NALF_ATSPI_DRIVER)} + args, &out, &err, 30000, env)) {
-        qWarning("atspi_driver %s failed: %s", qPrintable(args.join(QLatin1Char(' '))), err.right(600).constData());
+        qWarning("atspi_driver %s failed: %s", qPrintable(args.join(QLatin1Char(' '))), err.right(300).constData());
         return false;
     }
     if (answer)
@@ -147,8 +147,13 @@ QList<Node> E2eSingleCase::Tree()
 {
     QJsonValue answer;
     QList<Node> nodes;
-    if (!Driver({QStringLiteral("tree")}, &answer))
+    // A walk of the whole tree is some thousand calls on the bus: polls
+    // leave it a pause, a failed one a longer one.
+    QThread::msleep(300);
+    if (!Driver({QStringLiteral("tree")}, &answer)) {
+        QThread::msleep(1000);
         return nodes;
+    }
     for (const QJsonValue& row : answer.toArray()) {
         const QJsonArray a = row.toArray();
         nodes.append({a.at(1).toString(), a.at(2).toString()});
