@@ -5,6 +5,24 @@
 namespace analysis {
 namespace {
 
+// A shown percentage with its article, as it is read aloud: "lo 0,96 %",
+// "l'1,5 %", "l'11 %", "l'80 %", "il 46,12 %"; "meno dello 0,01 %".
+std::string WithArticle(const std::string& percent)
+{
+    if (percent.rfind("< ", 0) == 0)
+        return "meno dello " + percent.substr(2);
+    if (percent.rfind("> ", 0) == 0)
+        return "più del " + percent.substr(2);
+    const auto digit = [&](std::size_t i) { return i < percent.size() && percent[i] >= '0' && percent[i] <= '9'; };
+    if (percent.empty())
+        return percent;
+    if (percent[0] == '0')
+        return "lo " + percent;
+    if (percent[0] == '8' || (percent[0] == '1' && !digit(1)) || (percent.rfind("11", 0) == 0 && !digit(2)))
+        return "l'" + percent;
+    return "il " + percent;
+}
+
 // "t(27) = −2,31; p unilaterale = 0,014; si stima che il 1,41 % (IC 95 %:
 // 0,12 – 6,01 %) della popolazione di controllo ottenga un punteggio più
 // basso; z_CC = −2,35 (IC 95 %: −3,04 – −1,64)".
@@ -13,7 +31,7 @@ std::string TaskSentence(const TaskShown& task, const stats::TaskEstimates& esti
 {
     return TTestNotation(estimates.t, df, rules::DeficitP(estimates, higherIsWorse),
                          higherIsWorse ? "unilaterale (verso punteggi più alti)" : "unilaterale", separator)
-           + "; si stima che il " + task.percent + " della popolazione di controllo (IC " + level
+           + "; si stima che " + WithArticle(task.percent) + " della popolazione di controllo (IC " + level
            + " %: " + task.percentInterval + ") ottenga un punteggio " + (higherIsWorse ? "più alto" : "più basso")
            + "; z_CC = " + task.zCc + " (IC " + level + " %: " + task.zCcInterval + ")";
 }
@@ -43,7 +61,7 @@ std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& va
     text += "La differenza tra i punteggi standardizzati nei due test è stata valutata con il test della "
             "differenza standardizzata, che tiene conto della correlazione tra i test nei controlli: "
             + TTestNotation(values.result.t, df, values.result.pTwoTailed, "bilaterale", separator)
-            + "; si stima che il " + shown.difference.percentLarger
+            + "; si stima che " + WithArticle(shown.difference.percentLarger)
             + " della popolazione di controllo mostri una differenza più ampia; Z_DCC = " + shown.difference.zDcc
             + "; " + shown.difference.weaker + ". ";
     if (shown.difference.bayesNote.empty()) {

@@ -39,25 +39,50 @@ QPen Pen(const QColor& colour, qreal width, Qt::PenStyle style = Qt::SolidLine)
     return pen;
 }
 
-// One legend entry: a short line in pen (or the patient's marker), then its text.
-qreal DrawLegendEntry(QPainter& painter, QPointF at, const QPen& pen, bool marker, const QString& text)
+struct LegendEntry {
+    QPen pen;
+    bool marker;  // the patient's marker instead of a line
+    QString text;
+};
+
+qreal LegendEntryWidth(const QFontMetricsF& m, const LegendEntry& entry)
+{
+    return 2.9 * m.height() + m.horizontalAdvance(entry.text) + m.height();
+}
+
+// The legend's entries flowed into rows of `width`: a line in the entry's
+// pen (or the marker), then its text. Returns the height used; with
+// draw false it only measures.
+qreal FlowLegend(QPainter& painter, QPointF topLeft, qreal width, const std::vector<LegendEntry>& entries, bool draw)
 {
     const QFontMetricsF m(painter.font());
-    const qreal sample = 2.5 * m.height();
-    const qreal middle = at.y() + m.height() / 2;
-    painter.save();
-    if (marker) {
-        painter.setPen(Pen(Qt::white, LineWidth(m)));
-        painter.setBrush(PatientColour);
-        painter.drawEllipse(QPointF(at.x() + sample / 2, middle), m.height() * 0.35, m.height() * 0.35);
-    } else {
-        painter.setPen(pen);
-        painter.drawLine(QPointF(at.x(), middle), QPointF(at.x() + sample, middle));
+    const qreal rowHeight = 1.15 * m.height();
+    qreal x = topLeft.x();
+    qreal y = topLeft.y();
+    for (const LegendEntry& entry : entries) {
+        const qreal w = LegendEntryWidth(m, entry);
+        if (x > topLeft.x() && x + w > topLeft.x() + width) {
+            x = topLeft.x();
+            y += rowHeight;
+        }
+        if (draw) {
+            const qreal sample = 2.5 * m.height();
+            const qreal middle = y + m.height() / 2;
+            painter.save();
+            if (entry.marker) {
+                painter.setPen(Pen(Qt::white, LineWidth(m)));
+                painter.setBrush(PatientColour);
+                painter.drawEllipse(QPointF(x + sample / 2, middle), m.height() * 0.35, m.height() * 0.35);
+            } else {
+                painter.setPen(entry.pen);
+                painter.drawLine(QPointF(x, middle), QPointF(x + sample, middle));
+            }
+            painter.restore();
+            painter.drawText(QPointF(x + sample + m.height() * 0.4, y + m.ascent()), entry.text);
+        }
+        x += w;
     }
-    painter.restore();
-    const qreal textX = at.x() + sample + m.height() * 0.4;
-    painter.drawText(QPointF(textX, at.y() + m.ascent()), text);
-    return textX + m.horizontalAdvance(text) + m.height();
+    return y + rowHeight - topLeft.y();
 }
 
 } // namespace
@@ -87,7 +112,18 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
         tickWidth = std::max(tickWidth, m.horizontalAdvance(TickText(t, separator)));
     const qreal axisSpace = 1.6 * line + tickWidth;
     const qreal top = rect.top() + 1.5 * line;
-    const qreal legendHeight = 3.2 * line;
+    const QPen diagonalPen = Pen(Qt::black, width, Qt::DashDotLine);
+    const QPen cutPen = Pen(CutOffColour, width * 1.5, Qt::DashLine);
+    const std::vector<LegendEntry> legend = {
+        {Pen(ControlsColour, width * 2), false, QStringLiteral("50 %")},
+        {Pen(ControlsColour, width * 1.6, Qt::DashLine), false, QStringLiteral("95 %")},
+        {Pen(ControlsColour, width * 1.6, Qt::DotLine), false, QStringLiteral("99 % dei controlli")},
+        {diagonalPen, false, QStringLiteral("nessuna differenza")},
+        {cutPen, false, QStringLiteral("soglie del deficit (alfa ") + Shown(result.alphaShown) + QStringLiteral(")")},
+        {QPen(), true, QStringLiteral("paziente")},
+    };
+    const qreal legendWidth = rect.width() - line;
+    const qreal legendHeight = FlowLegend(painter, {0, 0}, legendWidth, legend, false) + 0.4 * line;
     const qreal bottomSpace = 2.6 * line + legendHeight;
     const qreal side = std::max<qreal>(line * 4, std::min(rect.width() - line - axisSpace, rect.bottom() - top - bottomSpace));
     // The square plot centred in a wider rectangle.
@@ -119,22 +155,25 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     painter.setClipRect(area);
     // The deficit regions beyond the cut-offs, hatched.
     QBrush hatch(CutOffColour, Qt::BDiagPattern);
+    // The pattern's lines as far apart on paper as on the screen.
+    const qreal patternScale = std::max<qreal>(1.0, line / 16);
+    hatch.setTransform(QTransform::fromScale(patternScale, patternScale));
     const double cx = plane.cutX, cy = plane.cutY;
     painter.setPen(Qt::NoPen);
     painter.setBrush(hatch);
     painter.drawRect(QRectF(QPointF(n.xHigherIsWorse ? mapX(cx) : area.left(), area.top()),
                             QPointF(n.xHigherIsWorse ? area.right() : mapX(cx), area.bottom())));
-    painter.setBrush(QBrush(CutOffColour, Qt::FDiagPattern));
+    QBrush crossHatch(CutOffColour, Qt::FDiagPattern);
+    crossHatch.setTransform(hatch.transform());
+    painter.setBrush(crossHatch);
     painter.drawRect(QRectF(QPointF(area.left(), n.yHigherIsWorse ? area.top() : mapY(cy)),
                             QPointF(area.right(), n.yHigherIsWorse ? mapY(cy) : area.bottom())));
     painter.setBrush(Qt::NoBrush);
-    const QPen cutPen = Pen(CutOffColour, width * 1.5, Qt::DashLine);
     painter.setPen(cutPen);
     painter.drawLine(QPointF(mapX(cx), area.top()), QPointF(mapX(cx), area.bottom()));
     painter.drawLine(QPointF(area.left(), mapY(cy)), QPointF(area.right(), mapY(cy)));
 
     // The line of no difference.
-    const QPen diagonalPen = Pen(Qt::black, width, Qt::DashDotLine);
     painter.setPen(diagonalPen);
     painter.drawLine(QPointF(mapX(plane.low), mapY(plane.low)), QPointF(mapX(plane.high), mapY(plane.high)));
 
@@ -173,23 +212,10 @@ void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCase
     painter.drawText(at, label);
     painter.setClipping(false);
 
-    // The legend, under the axis's name.
+    // The legend, under the axis's name, across the whole rectangle.
     painter.setBrush(Qt::NoBrush);
-    const qreal legendTop = area.bottom() + 2.6 * line;
-    const qreal legendLeft = rect.left() + offset + line * 0.5;
-    qreal x = legendLeft;
-    x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 2), false, QStringLiteral("50 %"));
-    x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 1.6, Qt::DashLine), false,
-                        QStringLiteral("95 %"));
-    x = DrawLegendEntry(painter, {x, legendTop}, Pen(ControlsColour, width * 1.6, Qt::DotLine), false,
-                        QStringLiteral("99 % dei controlli"));
-    x = legendLeft;
-    x = DrawLegendEntry(painter, {x, legendTop + line * 1.1}, diagonalPen, false,
-                        QStringLiteral("nessuna differenza"));
-    DrawLegendEntry(painter, {x, legendTop + line * 1.1}, cutPen, false,
-                    QStringLiteral("soglie del deficit (alfa ") + Shown(result.alphaShown) + QStringLiteral(")"));
-    DrawLegendEntry(painter, {legendLeft, legendTop + line * 2.2}, QPen(), true,
-                    QStringLiteral("paziente"));
+    painter.setPen(Qt::black);
+    FlowLegend(painter, {rect.left() + line * 0.5, area.bottom() + 2.6 * line}, legendWidth, legend, true);
     painter.restore();
 }
 
@@ -218,10 +244,12 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
         const analysis::DistributionGeometry d =
             analysis::ComputeDistribution(task.mean, task.sd, task.score, task.zLower, task.zUpper);
         painter.setPen(Qt::black);
+        // A long test name is cut rather than drawn past the edges.
+        const QString title = Shown(task.shown->name) + QStringLiteral(": controlli (media ")
+                              + Shown(analysis::ShowFigure(task.mean, separator)) + QStringLiteral(", DS ")
+                              + Shown(analysis::ShowFigure(task.sd, separator)) + QStringLiteral(")");
         painter.drawText(QRectF(panel.left(), panel.top(), panel.width(), line), Qt::AlignHCenter,
-                         Shown(task.shown->name) + QStringLiteral(": controlli (media ")
-                             + Shown(analysis::ShowFigure(task.mean, separator)) + QStringLiteral(", DS ")
-                             + Shown(analysis::ShowFigure(task.sd, separator)) + QStringLiteral(") e paziente"));
+                         m.elidedText(title, Qt::ElideMiddle, panel.width()));
         const QRectF area(panel.left() + line, panel.top() + 3.3 * line, panel.width() - 2 * line,
                           std::max<qreal>(line * 2, panel.height() - 7.1 * line));
         const auto mapX = [&](double v) { return area.left() + (v - d.low) / (d.high - d.low) * area.width(); };
@@ -239,7 +267,10 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
         painter.setPen(Qt::NoPen);
         painter.setBrush(ShadeColour);
         painter.drawPath(shade.simplified());
-        painter.setBrush(QBrush(ControlsColour, Qt::BDiagPattern));
+        QBrush hatch(ControlsColour, Qt::BDiagPattern);
+        const qreal patternScale = std::max<qreal>(1.0, line / 16);
+        hatch.setTransform(QTransform::fromScale(patternScale, patternScale));
+        painter.setBrush(hatch);
         painter.drawPath(shade.simplified());
         painter.setBrush(Qt::NoBrush);
 
@@ -280,17 +311,17 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
         painter.setBrush(Qt::NoBrush);
 
         painter.setPen(Qt::black);
-        const QString below = Shown(task.shown->percentCaption) + QStringLiteral(": ") + Shown(task.shown->percent)
-                              + QStringLiteral(" (IC ") + Shown(result.levelShown) + QStringLiteral(" %: ")
-                              + Shown(task.shown->percentInterval) + QStringLiteral(")");
-        painter.drawText(QRectF(panel.left(), area.bottom() + 1.4 * line, panel.width(), line), Qt::AlignHCenter,
-                         QStringLiteral("Paziente: ") + Shown(analysis::ShowFigure(task.score, separator)));
-        painter.drawText(QRectF(panel.left(), area.bottom() + 2.5 * line, panel.width(), line), Qt::AlignHCenter,
-                         below);
-        painter.drawText(QRectF(panel.left(), panel.top() + 1.1 * line, panel.width(), line), Qt::AlignHCenter,
-                         QStringLiteral("z_CC ") + Shown(task.shown->zCc) + QStringLiteral(" (IC ")
-                             + Shown(result.levelShown) + QStringLiteral(" %: ") + Shown(task.shown->zCcInterval)
-                             + QStringLiteral(")"));
+        const auto centred = [&](qreal top, const QString& text) {
+            painter.drawText(QRectF(panel.left(), top, panel.width(), line), Qt::AlignHCenter, text);
+        };
+        centred(area.bottom() + 1.4 * line,
+                QStringLiteral("Paziente: ") + Shown(analysis::ShowFigure(task.score, separator)) + QStringLiteral("; ")
+                    + Shown(task.shown->percentCaption).toLower() + QStringLiteral(": ") + Shown(task.shown->percent));
+        centred(area.bottom() + 2.5 * line, QStringLiteral("(IC ") + Shown(result.levelShown) + QStringLiteral(" %: ")
+                                                + Shown(task.shown->percentInterval) + QStringLiteral(")"));
+        centred(panel.top() + 1.1 * line, QStringLiteral("z_CC ") + Shown(task.shown->zCc) + QStringLiteral(" (IC ")
+                                              + Shown(result.levelShown) + QStringLiteral(" %: ")
+                                              + Shown(task.shown->zCcInterval) + QStringLiteral(")"));
     }
     painter.restore();
 }

@@ -144,6 +144,7 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
     columns_ = new QGridLayout;
     contentLayout->addLayout(columns_);
     scroll_->setWidget(content_);
+    scroll_->viewport()->installEventFilter(this);
 
     BuildInputs();
     BuildResults();
@@ -193,7 +194,6 @@ void SingleCaseTab::BuildInputs()
     auto* grid = new QGridLayout(inputsGroup_);
     const qreal em = QFontMetricsF(font()).averageCharWidth();
     int row = 0;
-    int fieldIndex = 0;
     const auto addField = [&](QLineEdit*& field, const QString& name, const QString& caption, int errorIndex,
                               const QString& placeholder = {}) {
         auto* label = new QLabel(caption, inputsGroup_);
@@ -216,7 +216,6 @@ void SingleCaseTab::BuildInputs()
             grid->addWidget(error, row, 0, 1, 2);
             ++row;
         }
-        ++fieldIndex;
     };
     addField(nomeX_, QStringLiteral("nomeX"), QStringLiteral("Nome del test X:"), -1, QStringLiteral("X"));
     addField(nomeY_, QStringLiteral("nomeY"), QStringLiteral("Nome del test Y:"), -1, QStringLiteral("Y"));
@@ -238,7 +237,15 @@ void SingleCaseTab::BuildInputs()
     livello_->setText(QStringLiteral("95"));
     addField(alfa_, QStringLiteral("alfa"), QStringLiteral("Alfa:"), analysis::Alpha);
     alfa_->setText(Q(analysis::ShowTrimmed(0.05, 2, separator_)));
-    auto* priorLabel = new QLabel(QStringLiteral("Prior:"), inputsGroup_);
+    // Access keys on the captions that start a group of fields (the fields'
+    // accessible names stay the captions as written).
+    for (const auto& [name, caption] : {std::pair{"nomeXEtichetta", "Nome del test &X:"},
+                                         std::pair{"nomeYEtichetta", "Nome del test &Y:"},
+                                         std::pair{"mediaXEtichetta", "&Media del campione di controllo al Test X:"},
+                                         std::pair{"livelloEtichetta", "&Livello degli intervalli (%):"},
+                                         std::pair{"alfaEtichetta", "&Alfa:"}})
+        inputsGroup_->findChild<QLabel*>(QString::fromLatin1(name))->setText(QString::fromUtf8(caption));
+    auto* priorLabel = new QLabel(QStringLiteral("P&rior:"), inputsGroup_);
     priorLabel->setObjectName(QStringLiteral("priorEtichetta"));
     prior_ = new QComboBox(inputsGroup_);
     prior_->setObjectName(QStringLiteral("prior"));
@@ -264,6 +271,8 @@ void SingleCaseTab::BuildInputs()
     stato_->setAccessibleName(stato_->text());
     grid->addWidget(stato_, row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
+    // A wide single column keeps each field beside its caption.
+    grid->setColumnStretch(2, 1);
 }
 
 void SingleCaseTab::BuildResults()
@@ -308,7 +317,9 @@ void SingleCaseTab::BuildResults()
     }
     auto [diff, form] = group("differenza", QStringLiteral("Differenza tra X e Y"));
     differenza_ = diff;
-    value(form, "dT", QStringLiteral("t"));
+    // The worksheet's t has no sign: the row "Prestazione peggiore" says
+    // which way the difference goes.
+    value(form, "dT", QStringLiteral("t (in valore assoluto)"));
     value(form, "dGl", QStringLiteral("Gradi di libertà"));
     value(form, "dP", QStringLiteral("p bilaterale"));
     value(form, "dPercentuale", QStringLiteral("Controlli con una differenza più ampia"));
@@ -371,9 +382,9 @@ void SingleCaseTab::BuildReport()
 void SingleCaseTab::Reflow()
 {
     const int available = scroll_->viewport()->width();
-    const int a = inputsGroup_->sizeHint().width();
-    const int b = resultsPanel_->sizeHint().width();
-    const int c = picturesPanel_->sizeHint().width();
+    const int a = inputsGroup_->minimumSizeHint().width();
+    const int b = resultsPanel_->minimumSizeHint().width();
+    const int c = picturesPanel_->minimumSizeHint().width();
     const int spacing = 3 * columns_->spacing() + 24;
     const int count = a + b + c + spacing <= available ? 3 : a + b + spacing <= available ? 2 : 1;
     if (count == columnCount_)
@@ -402,10 +413,12 @@ void SingleCaseTab::Reflow()
     }
 }
 
-void SingleCaseTab::resizeEvent(QResizeEvent* event)
+bool SingleCaseTab::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    Reflow();
+    // The scroll area's viewport, once its new width is known.
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize)
+        Reflow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SingleCaseTab::keyPressEvent(QKeyEvent* event)

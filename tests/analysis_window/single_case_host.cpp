@@ -2,6 +2,7 @@
 // the screenshots until the analyses' program hosts it. Not shipped.
 
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,6 +32,10 @@ int main(int argc, char** argv)
     const QRect screen = window.screen()->availableGeometry();
     window.resize(std::min(1300, screen.width() * 96 / 100), std::min(700, screen.height() * 92 / 100));
     window.move(screen.topLeft());
+    // Ctrl+Q closes it, so a test ends it as a user does and the program
+    // leaves the accessibility bus in order.
+    QObject::connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), &window), &QShortcut::activated,
+                     &window, &QWidget::close);
     window.show();
     const int status = app.exec();
     ui::Install(nullptr);

@@ -26,6 +26,7 @@
 #include "analysis_window/single_case_pictures.h"
 #include "analysis_window/single_case_tab.h"
 #include "platform/system_locale.h"
+#include "platform_qt/qt_readable_style.h"
 #include "platform_qt/qt_user_interface.h"
 
 namespace {
@@ -221,6 +222,9 @@ void TestSingleCaseTab::refusalsShowBesideTheirFields()
     QVERIFY(Child<QPlainTextEdit>("relazione")->toPlainText().isEmpty());
     QVERIFY(!Child<QPushButton>("salvaRelazione")->isEnabled());
     QVERIFY(Child<QLabel>("stato")->text().startsWith(QStringLiteral("Caso non calcolato")));
+    // The message's colour against the window behind it (WCAG 2.1 AA, text).
+    const QPalette palette = error->palette();
+    QVERIFY(qtplatform::ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= 4.5);
 }
 
 void TestSingleCaseTab::inputsRoundTrip()
@@ -337,6 +341,12 @@ void TestSingleCaseTab::escapeDropsARunningComputation()
 
 void TestSingleCaseTab::tabOrderFollowsTheReading()
 {
+    // Access keys reach the fields that start each group.
+    QTest::keyClick(tab_.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("livello"));
+    QTest::keyClick(tab_.get(), Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("mediaX"));
+    QCOMPARE(Child<QLineEdit>("mediaX")->accessibleName(), QStringLiteral("Media del campione di controllo al Test X:"));
     QStringList expected = {"nomeX", "nomeY"};
     expected += FigureNames;
     expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "importa", "calcola", "relazione",
@@ -374,7 +384,7 @@ void TestSingleCaseTab::picturesWriteWithTheUsersMark()
     QVERIFY(all.contains(QStringLiteral("z Memoria")));
     QVERIFY(all.contains(QStringLiteral("z Fluenza")));
     QVERIFY(all.contains(QStringLiteral("media ") + Typed(QStringLiteral("10.5"))));
-    QVERIFY(all.contains(QStringLiteral("Paziente: ") + Typed(QStringLiteral("4.75"))));
+    QVERIFY(all.contains(QStringLiteral("Paziente: ") + Typed(QStringLiteral("4.75")) + QLatin1Char(';')));
     QVERIFY(all.contains(QString::fromStdString(result.x.percentInterval)));
     const QChar other = separator == ',' ? QLatin1Char('.') : QLatin1Char(',');
     for (const QString& text : device.texts)

@@ -10,6 +10,7 @@
 // screenshots when NALF_E2E_SCREENS names a folder. Under the point and the
 // comma, and at scale 2 on a 1366 x 768 screen.
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -110,8 +111,16 @@ void E2eSingleCase::cleanupTestCase() { display_.Stop(); }
 
 void E2eSingleCase::cleanup()
 {
+    if (host_ && QTest::currentTestFailed()) {
+        QStringList shown;
+        for (const QString& w : desktop_->AllVisibleWindows())
+            shown << desktop_->WindowName(w);
+        qWarning("windows on the screen: %s", qPrintable(shown.join(QStringLiteral(" | "))));
+    }
     if (host_ && QTest::currentTestFailed())
-        qWarning("host's output:\n%s", host_->readAll().constData());
+        qWarning("host %s (exit %d), its output:\n%s",
+                 host_->state() == QProcess::NotRunning ? "ended" : "running", host_->exitCode(),
+                 host_->readAll().constData());
     if (host_ && host_->state() != QProcess::NotRunning) {
         host_->kill();
         host_->waitForFinished(5000);
@@ -125,8 +134,10 @@ bool E2eSingleCase::Driver(const QStringList& args, QJsonValue* answer)
     QByteArray out, err;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_.Name());
-    if (!RunTool(python_, QStringList{QStringLiteral(NALF_ATSPI_DRIVER)} + args, &out, &err, 30000, env))
+    if (!RunTool(python_, QStringList{QStringLiteral(NALF_ATSPI_DRIVER)} + args, &out, &err, 30000, env)) {
+        qWarning("atspi_driver %s failed: %s", qPrintable(args.join(QLatin1Char(' '))), err.right(300).constData());
         return false;
+    }
     if (answer)
         *answer = QJsonDocument::fromJson("[" + out + "]").array().at(0);
     return true;
@@ -136,8 +147,13 @@ QList<Node> E2eSingleCase::Tree()
 {
     QJsonValue answer;
     QList<Node> nodes;
-    if (!Driver({QStringLiteral("tree")}, &answer))
+    // A walk of the whole tree is some thousand calls on the bus: polls
+    // leave it a pause, a failed one a longer one.
+    QThread::msleep(300);
+    if (!Driver({QStringLiteral("tree")}, &answer)) {
+        QThread::msleep(1000);
         return nodes;
+    }
     for (const QJsonValue& row : answer.toArray()) {
         const QJsonArray a = row.toArray();
         nodes.append({a.at(1).toString(), a.at(2).toString()});
@@ -207,7 +223,7 @@ void E2eSingleCase::keyboardRoad()
 
     // The fields are named by their captions for the screen reader.
     QList<Node> tree;
-    QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 15000));
+    QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 40000));
     for (const char* caption : {"Nome del test X:", "Media del campione di controllo al Test X:",
                                 "Punteggio del soggetto al test Y:", "Livello degli intervalli (%):", "Alfa:"})
         QVERIFY2(std::any_of(tree.begin(), tree.end(),
@@ -276,7 +292,7 @@ void E2eSingleCase::keyboardRoad()
     };
     QCOMPARE(nth(QStringLiteral("t: "), 0), shown(column("x_t"), 2));
     QCOMPARE(nth(QStringLiteral("t: "), 1), shown(column("y_t"), 2));
-    QCOMPARE(nth(QStringLiteral("t: "), 2), shown(column("t"), 2));
+    QCOMPARE(nth(QStringLiteral("t (in valore assoluto): "), 0), shown(column("t"), 2));
     QCOMPARE(nth(QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("27"));
     // Both tasks' scores lie below the controls' means: p and the
     // percentage below are the command's one-tailed ones.
@@ -300,8 +316,10 @@ void E2eSingleCase::keyboardRoad()
     const QString pdf = dir.filePath(QStringLiteral("relazione.pdf"));
     QVERIFY(WaitFor([&] { return QFile::exists(report) && QFile::exists(csv) && QFile::exists(pdf); }, 15000));
     // The window says where the last one went.
-    tree = Tree();
-    QVERIFY(std::any_of(tree.begin(), tree.end(), [&](const Node& n) { return n.name.contains(pdf); }));
+    QVERIFY(WaitFor([&] {
+        tree = Tree();
+        return std::any_of(tree.begin(), tree.end(), [&](const Node& n) { return n.name.contains(pdf); });
+    }, 60000));
 
     QFile csvFile(csv);
     QVERIFY(csvFile.open(QIODevice::ReadOnly));
@@ -318,6 +336,7 @@ void E2eSingleCase::keyboardRoad()
     QString text = PdfText(pdf).simplified();
     QVERIFY2(text.contains(tNotation), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Pagina 1 di ")));
+    QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
     QVERIFY(text.contains(QStringLiteral("z Memoria")));
     QVERIFY(text.contains(QStringLiteral("media 100, DS 15")));
     const QString screens = qEnvironmentVariable("NALF_E2E_SCREENS");
@@ -337,8 +356,10 @@ void E2eSingleCase::keyboardRoad()
             dark += qGray(page.pixel(x, y)) < 128;
     QVERIFY2(dark > 500, qPrintable(QString::number(dark)));
 
-    host_->terminate();
-    QVERIFY(host_->waitForFinished(10000));
+    QVERIFY(desktop_->Focus(window));
+    QVERIFY(desktop_->Keys({QStringLiteral("ctrl+q")}));
+    QVERIFY(host_->waitForFinished(15000));
+    QCOMPARE(host_->exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(E2eSingleCase)
