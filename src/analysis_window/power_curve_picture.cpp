@@ -102,9 +102,22 @@ void DrawPowerCurve(QPainter& painter, const QRectF& rect, const analysis::Power
         painter.setBrush(Qt::black);
         painter.drawEllipse(at, line / 4, line / 4);
         const QString label = QStringLiteral("n = %1").arg(curve.markedN);
+        // The label beside the point, where it crosses neither the limit's
+        // nor the target's line if it can.
         const double w = fm.horizontalAdvance(label);
         const double x = at.x() + em / 2 + w < plot.right() ? at.x() + em / 2 : at.x() - em / 2 - w;
-        const double y = at.y() - 1.2 * line > plot.top() ? at.y() - 1.2 * line : at.y() + 0.2 * line;
+        const auto crosses = [&](double y) {
+            const auto across = [&](double lineY) { return lineY >= y - thick && lineY <= y + line + thick; };
+            return across(Y(curve.limit)) || (curve.target >= 0 && across(Y(curve.target)));
+        };
+        double y = at.y() - 1.3 * line;
+        for (const double candidate : {at.y() - 1.3 * line, at.y() + 0.3 * line, at.y() - 2.3 * line,
+                                       at.y() + 1.3 * line}) {
+            if (candidate > plot.top() && candidate + line < plot.bottom() && !crosses(candidate)) {
+                y = candidate;
+                break;
+            }
+        }
         painter.fillRect(QRectF(x, y, w, line), QColor(255, 255, 255, 220));
         painter.drawText(QRectF(x, y, w, line), Qt::AlignCenter, label);
     }
