@@ -1,7 +1,8 @@
 # Installation and packages (scripts/package.sh).
 #
-# Linux: both programs in bin/, the desktop entry, the icon (SVG, plus PNG
-# sizes when rsvg-convert is there), the AppStream metadata, the manual pages,
+# Linux: the programs in bin/, the two window programs' desktop entries,
+# icons (SVG, plus PNG sizes when rsvg-convert is there) and AppStream
+# metadata (NALF_it's and NALF_it Analisi's), the manual pages,
 # and the licence and changelog in Debian's form under share/doc/nalf-it/.
 # CPack writes a Debian package (installed under /usr) and a portable .tar.gz
 # with the same tree below one folder: its bin/ is the programs' own folder,
@@ -23,9 +24,9 @@ set(_nalf_pkg ${PROJECT_SOURCE_DIR}/packaging)
 set(_nalf_gen ${PROJECT_BINARY_DIR}/packaging)
 
 # No console window on Windows; an application bundle on macOS.
-set_target_properties(nalf_it PROPERTIES WIN32_EXECUTABLE ON MACOSX_BUNDLE ON)
+set_target_properties(nalf_it nalf_it_analisi PROPERTIES WIN32_EXECUTABLE ON MACOSX_BUNDLE ON)
 
-install(TARGETS nalf_it nalf_it-batch nalf_it-power
+install(TARGETS nalf_it nalf_it_analisi nalf_it-batch nalf_it-power
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   BUNDLE DESTINATION .)
 
@@ -52,6 +53,31 @@ if((WIN32 OR APPLE) AND NOT _nalf_qt_type STREQUAL "STATIC_LIBRARY")
 endif()
 if(WIN32 OR APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+endif()
+if(WIN32)
+  # NALF_it Analisi's own icon for its Start-menu shortcuts (the setup's and
+  # the MSI's), beside the program: its executable carries NALF_it's.
+  find_program(NALF_RSVG_CONVERT rsvg-convert)
+  find_program(NALF_ICOTOOL icotool)
+  set(NALF_ANALYSIS_ICO ${_nalf_gen}/windows/NALF_it-analisi.ico)
+  set(_svg ${_nalf_pkg}/${NALF_ANALYSIS_APP_ID}.svg)
+  set(_pngs)
+  set(_commands)
+  foreach(size 16 24 32 48 256)
+    set(_png ${_nalf_gen}/windows/analisi-${size}.png)
+    list(APPEND _pngs ${_png})
+    list(APPEND _commands COMMAND ${NALF_RSVG_CONVERT} -w ${size} -h ${size} -o ${_png} ${_svg})
+  endforeach()
+  list(POP_BACK _pngs _big)
+  add_custom_command(OUTPUT ${NALF_ANALYSIS_ICO}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_nalf_gen}/windows
+    ${_commands}
+    COMMAND ${NALF_ICOTOOL} -c -o ${NALF_ANALYSIS_ICO} ${_pngs} -r ${_big}
+    DEPENDS ${_svg}
+    COMMENT "Making NALF_it Analisi's Windows icon"
+    VERBATIM)
+  add_custom_target(nalf_analysis_windows_icon ALL DEPENDS ${NALF_ANALYSIS_ICO})
+  install(FILES ${NALF_ANALYSIS_ICO} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(WIN32 AND _nalf_qt_type STREQUAL "STATIC_LIBRARY")
   # The licences of what is linked in, from the build machine's Debian
@@ -89,27 +115,31 @@ endif()
 if(UNIX AND NOT APPLE)
   set(_nalf_share ${CMAKE_INSTALL_DATADIR})
   set(_nalf_doc ${_nalf_share}/doc/${NALF_DEB_PACKAGE})
-  install(FILES ${_nalf_pkg}/${NALF_APP_ID}.desktop DESTINATION ${_nalf_share}/applications)
-  install(FILES ${_nalf_pkg}/${NALF_APP_ID}.metainfo.xml DESTINATION ${_nalf_share}/metainfo)
-  set(_nalf_svg ${_nalf_pkg}/${NALF_APP_ID}.svg)
-  install(FILES ${_nalf_svg} DESTINATION ${_nalf_share}/icons/hicolor/scalable/apps)
+  foreach(_id ${NALF_APP_ID} ${NALF_ANALYSIS_APP_ID})
+    install(FILES ${_nalf_pkg}/${_id}.desktop DESTINATION ${_nalf_share}/applications)
+    install(FILES ${_nalf_pkg}/${_id}.metainfo.xml DESTINATION ${_nalf_share}/metainfo)
+    install(FILES ${_nalf_pkg}/${_id}.svg DESTINATION ${_nalf_share}/icons/hicolor/scalable/apps)
+  endforeach()
 
   # Built with everything else: the PNG icons and the compressed manual pages
   # and changelog.
   set(_nalf_built)
   find_program(NALF_RSVG_CONVERT rsvg-convert)
   if(NALF_RSVG_CONVERT)
-    foreach(size 16 22 24 32 48 64 128 256)
-      set(_dir ${_nalf_gen}/icons/${size}x${size})
-      set(_png ${_dir}/${NALF_APP_ID}.png)
-      add_custom_command(OUTPUT ${_png}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
-        COMMAND ${NALF_RSVG_CONVERT} -w ${size} -h ${size} -o ${_png} ${_nalf_svg}
-        DEPENDS ${_nalf_svg}
-        COMMENT "Rendering the ${size}x${size} icon"
-        VERBATIM)
-      list(APPEND _nalf_built ${_png})
-      install(FILES ${_png} DESTINATION ${_nalf_share}/icons/hicolor/${size}x${size}/apps)
+    foreach(_id ${NALF_APP_ID} ${NALF_ANALYSIS_APP_ID})
+      set(_nalf_svg ${_nalf_pkg}/${_id}.svg)
+      foreach(size 16 22 24 32 48 64 128 256)
+        set(_dir ${_nalf_gen}/icons/${size}x${size})
+        set(_png ${_dir}/${_id}.png)
+        add_custom_command(OUTPUT ${_png}
+          COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
+          COMMAND ${NALF_RSVG_CONVERT} -w ${size} -h ${size} -o ${_png} ${_nalf_svg}
+          DEPENDS ${_nalf_svg}
+          COMMENT "Rendering the ${size}x${size} icon of ${_id}"
+          VERBATIM)
+        list(APPEND _nalf_built ${_png})
+        install(FILES ${_png} DESTINATION ${_nalf_share}/icons/hicolor/${size}x${size}/apps)
+      endforeach()
     endforeach()
   else()
     message(STATUS "rsvg-convert not found (package librsvg2-bin): "
@@ -128,7 +158,7 @@ if(UNIX AND NOT APPLE)
       DEPENDS ${source}
       VERBATIM)
   endfunction()
-  foreach(page NALF_it.1 nalf_it-batch.1 nalf_it-power.1)
+  foreach(page NALF_it.1 NALF_it-analisi.1 nalf_it-batch.1 nalf_it-power.1)
     _nalf_gzip(${_nalf_pkg}/${page} ${_nalf_gen}/gz/${page}.gz)
     list(APPEND _nalf_built ${_nalf_gen}/gz/${page}.gz)
     install(FILES ${_nalf_gen}/gz/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -171,7 +201,10 @@ scores, it tells whether the gap between the patient's two standardized scores
 is abnormal: z-scores, t with n - 1 degrees of freedom, two- and one-tailed
 probabilities, and the percentage of controls expected to show a larger gap.
 The interface is in Italian. The command nalf_it-batch runs the same test on
-every case of a CSV file.")
+every case of a CSV file. NALF_it Analisi shows every analysis in a window:
+each task's deficit with interval estimates, the Bayesian difference test,
+the verdict and the report's paragraph, and the power of a study and the
+number of controls it needs.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY ${PROJECT_NAME})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

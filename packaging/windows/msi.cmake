@@ -22,9 +22,11 @@ if(NOT NALF_WIXL OR NOT NALF_WIXL_HEAT)
 endif()
 
 set(_stage ${CPACK_TEMPORARY_DIRECTORY})
-if(NOT EXISTS ${_stage}/bin/NALF_it.exe)
-  message(FATAL_ERROR "msi.cmake: no bin/NALF_it.exe in ${_stage}")
-endif()
+foreach(_file bin/NALF_it.exe bin/NALF_it-analisi.exe bin/NALF_it-analisi.ico)
+  if(NOT EXISTS ${_stage}/${_file})
+    message(FATAL_ERROR "msi.cmake: no ${_file} in ${_stage}")
+  endif()
+endforeach()
 file(WRITE ${_stage}/bin/NALF_it.installed "")
 
 # Windows Installer versions have three numbers: 1.0 is 1.0.0.
@@ -45,6 +47,8 @@ string(UUID NALF_MSI_PRODUCT_CODE NAMESPACE ${CPACK_NALF_MSI_UPGRADE_CODE}
   NAME "product ${NALF_MSI_VERSION} x64" TYPE SHA1 UPPER)
 string(UUID NALF_MSI_SHORTCUT_GUID NAMESPACE ${CPACK_NALF_MSI_UPGRADE_CODE}
   NAME "start menu entry" TYPE SHA1 UPPER)
+string(UUID NALF_MSI_ANALYSIS_SHORTCUT_GUID NAMESPACE ${CPACK_NALF_MSI_UPGRADE_CODE}
+  NAME "analysis start menu entry" TYPE SHA1 UPPER)
 string(UUID NALF_MSI_FOLDER_GUID NAMESPACE ${CPACK_NALF_MSI_UPGRADE_CODE}
   NAME "program folder" TYPE SHA1 UPPER)
 set(NALF_MSI_UPGRADE_CODE ${CPACK_NALF_MSI_UPGRADE_CODE})

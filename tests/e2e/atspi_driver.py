@@ -7,16 +7,19 @@ Usage: atspi_driver.py COMMAND [ARGS]; prints one JSON value on stdout.
   set NAME TEXT             sets the text of the editable text named NAME
   text NAME                 {"text": ..., "caret": ...} of the text NAME
   press NAME                the default action of the push button NAME
+  describe NAME             {"description": ...} of the object NAME
+The program is NALF_it, or the one $NALF_ATSPI_PROGRAM names.
 Exit code 2 when the program or the object is not found.
 """
 
 import json
+import os
 import sys
 import time
 
 import pyatspi
 
-PROGRAM = "NALF_it"
+PROGRAM = os.environ.get("NALF_ATSPI_PROGRAM", "NALF_it")
 
 
 def program():
@@ -62,6 +65,8 @@ def main(argv):
     elif command == "text":
         text = find(argv[2], "text").queryText()
         out = {"text": text.getText(0, -1), "caret": text.caretOffset}
+    elif command == "describe":
+        out = {"description": find(argv[2]).description}
     elif command == "press":
         action = find(argv[2], "push button").queryAction()
         out = action.doAction(0)

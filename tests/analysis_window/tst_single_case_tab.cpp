@@ -1,0 +1,398 @@
+// The single-case tab offscreen: figures typed with the keyboard and Enter,
+// the results in their labels and in what assistive technology reads, the
+// refusals beside their fields, the saved inputs, the import from the
+// worksheet's data file, the report saved, the CSV and the PDF exported and
+// the print, with the dialogs replaced; and what the pictures write.
+
+#include <QTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "analysis/single_case_model.h"
+#include "analysis_window/single_case_pictures.h"
+#include "analysis_window/single_case_tab.h"
+#include "platform/system_locale.h"
+#include "platform_qt/qt_readable_style.h"
+#include "platform_qt/qt_user_interface.h"
+
+namespace {
+
+const QStringList FigureNames = {"mediaX", "dsX", "mediaY", "dsY", "correlazione", "numerosita", "punteggioX",
+                                 "punteggioY"};
+
+char Separator() { return platform::SystemDecimalSeparator(); }
+
+QString Typed(QString text)
+{
+    return text.replace(QLatin1Char('.'), QLatin1Char(Separator()));
+}
+
+// Every text a painter draws, as a paint device that keeps them.
+class TextRecorder final : public QPaintDevice {
+public:
+    QStringList texts;
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 900;
+        case PdmHeight: return 1000;
+        case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+        default: return 1000;
+        }
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(QStringList& texts) : QPaintEngine(AllFeatures), texts_(texts) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts_.append(item.text()); }
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+
+    private:
+        QStringList& texts_;
+    };
+    mutable Engine engine_{texts};
+};
+
+} // namespace
+
+class TestSingleCaseTab : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void typedFiguresAreComputed();
+    void refusalsShowBesideTheirFields_data();
+    void refusalsShowBesideTheirFields();
+    void inputsRoundTrip();
+    void importFillsTheControlFigures();
+    void savesGetTheirExtension_data();
+    void savesGetTheirExtension();
+    void printGoesThroughTheDialog();
+    void escapeDropsARunningComputation();
+    void tabOrderFollowsTheReading();
+    void picturesWriteWithTheUsersMark();
+
+private:
+    void TypeFigures(const QStringList& figures);
+    void Compute();
+    template <typename T>
+    T* Child(const char* name) const
+    {
+        T* child = tab_->findChild<T*>(QString::fromLatin1(name));
+        if (!child)
+            qFatal("no %s", name);
+        return child;
+    }
+
+    qtplatform::QtUserInterface ui_;
+    std::unique_ptr<analysiswindow::SingleCaseTab> tab_;
+    std::unique_ptr<QTemporaryDir> dir_;
+};
+
+void TestSingleCaseTab::init()
+{
+    ui::Install(&ui_);
+    dir_ = std::make_unique<QTemporaryDir>();
+    tab_ = std::make_unique<analysiswindow::SingleCaseTab>();
+    tab_->worksheetDataFile = [this] { return (dir_->path() + QStringLiteral("/nalf_it.txt")).toStdString(); };
+    tab_->today = [] { return QStringLiteral("18/12/2026"); };
+    tab_->resize(1300, 700);
+    tab_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tab_.get()));
+}
+
+void TestSingleCaseTab::cleanup()
+{
+    tab_.reset();
+    dir_.reset();
+    ui::Install(nullptr);
+}
+
+void TestSingleCaseTab::TypeFigures(const QStringList& figures)
+{
+    for (int i = 0; i < figures.size(); ++i) {
+        QLineEdit* field = tab_->findChild<QLineEdit*>(FigureNames[i]);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, Typed(figures[i]));
+    }
+}
+
+// Enter in the focused field, then the worker's end.
+void TestSingleCaseTab::Compute()
+{
+    QSignalSpy done(tab_.get(), &analysiswindow::SingleCaseTab::computed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(done.wait(60000));
+}
+
+void TestSingleCaseTab::typedFiguresAreComputed()
+{
+    QTest::keyClicks(Child<QLineEdit>("nomeX"), QStringLiteral("Memoria"));
+    QTest::keyClicks(Child<QLineEdit>("nomeY"), QStringLiteral("Fluenza"));
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    Compute();
+    analysis::SingleCaseInputs inputs;
+    for (int i = 0; i < 8; ++i)
+        inputs.figures[static_cast<std::size_t>(i)] = Typed(QStringList{"100", "15", "50", "10", "0.6", "28", "62", "49"}[i]).toStdString();
+    inputs.nameX = "Memoria";
+    inputs.nameY = "Fluenza";
+    inputs.alpha = Typed(QStringLiteral("0.05")).toStdString();
+    const analysis::SingleCaseResult expected = analysis::ComputeSingleCase(inputs, Separator());
+    QVERIFY(expected.computed);
+    const auto value = [this](const char* name) { return Child<QLabel>(name)->text().toStdString(); };
+    QCOMPARE(value("xT"), expected.x.t);
+    QCOMPARE(value("xGl"), std::string("27"));
+    QCOMPARE(value("xP"), expected.x.p);
+    QCOMPARE(value("yPercentualeIntervallo"), expected.y.percentInterval);
+    QCOMPARE(value("dP"), expected.difference.pTwoTailed);
+    QCOMPARE(value("dPeggiore"), std::string("Memoria"));
+    QCOMPARE(value("bPercentuale"), expected.difference.bayesPercent);
+    QCOMPARE(value("verdetto"), expected.verdict);
+    QCOMPARE(Child<QPlainTextEdit>("relazione")->toPlainText().toStdString(), expected.report);
+    // A screen reader reads each result with its caption.
+    QCOMPARE(Child<QLabel>("xT")->accessibleName(), QStringLiteral("t: ") + QString::fromStdString(expected.x.t));
+    QVERIFY(Child<QGroupBox>("deficitX")->title().contains(QStringLiteral("Memoria")));
+    for (const char* button : {"copia", "salvaRelazione", "esportaPdf", "stampa", "esportaCsv"})
+        QVERIFY2(Child<QPushButton>(button)->isEnabled(), button);
+    QVERIFY(Child<QLabel>("stato")->text().startsWith(QStringLiteral("Calcolato")));
+}
+
+void TestSingleCaseTab::refusalsShowBesideTheirFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty score") << "punteggioY" << "" << "I dati non sono stati inseriti";
+    QTest::newRow("SD zero") << "dsX" << "0" << "Le deviazioni standard";
+    QTest::newRow("letters") << "mediaY" << "dieci" << "Inserire solo dati numerici";
+    QTest::newRow("level") << "livello" << "150" << "tra 0 e 100";
+}
+
+void TestSingleCaseTab::refusalsShowBesideTheirFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    QLineEdit* bad = tab_->findChild<QLineEdit*>(field);
+    bad->setFocus();
+    bad->selectAll();
+    QTest::keyClick(bad, Qt::Key_Delete);
+    QTest::keyClicks(bad, text);
+    Child<QLineEdit>("mediaX")->setFocus();
+    Compute();
+    QLabel* error = tab_->findChild<QLabel*>(field + QStringLiteral("Errore"));
+    QVERIFY(error && error->isVisible());
+    QVERIFY2(error->text().contains(message), qPrintable(error->text()));
+    QVERIFY(bad->accessibleDescription().contains(message));
+    QCOMPARE(QApplication::focusWidget(), bad);
+    // Only the bad field is marked, and nothing is reported.
+    for (const QString& other : FigureNames)
+        if (other != field)
+            QVERIFY(!tab_->findChild<QLabel*>(other + QStringLiteral("Errore"))->isVisible());
+    QVERIFY(Child<QPlainTextEdit>("relazione")->toPlainText().isEmpty());
+    QVERIFY(!Child<QPushButton>("salvaRelazione")->isEnabled());
+    QVERIFY(Child<QLabel>("stato")->text().startsWith(QStringLiteral("Caso non calcolato")));
+    // The message's colour against the window behind it (WCAG 2.1 AA, text).
+    const QPalette palette = error->palette();
+    QVERIFY(qtplatform::ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)) >= 4.5);
+}
+
+void TestSingleCaseTab::inputsRoundTrip()
+{
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    QTest::keyClicks(Child<QLineEdit>("nomeX"), QStringLiteral("Memoria"));
+    Child<QCheckBox>("peggioreY")->setChecked(true);
+    Child<QComboBox>("prior")->setCurrentIndex(1);
+    const std::map<std::string, std::string> saved = tab_->Inputs();
+    QCOMPARE(saved.at("nomeX"), std::string("Memoria"));
+    QCOMPARE(saved.at("correlazione"), Typed(QStringLiteral("0.6")).toStdString());
+    QCOMPARE(saved.at("peggioreY"), std::string("1"));
+    QCOMPARE(saved.at("peggioreX"), std::string("0"));
+    QCOMPARE(saved.at("prior"), std::string("standard"));
+    QCOMPARE(saved.at("livello"), std::string("95"));
+
+    analysiswindow::SingleCaseTab fresh;
+    std::map<std::string, std::string> withUnknown = saved;
+    withUnknown["sconosciuto"] = "1";
+    fresh.RestoreInputs(withUnknown);
+    QCOMPARE(fresh.Inputs(), saved);
+}
+
+void TestSingleCaseTab::importFillsTheControlFigures()
+{
+    QPushButton* import = Child<QPushButton>("importa");
+    import->click();
+    QVERIFY(Child<QLabel>("stato")->text().contains(QStringLiteral("non ha ancora salvato")));
+    QFile file(dir_->path() + QStringLiteral("/nalf_it.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("100 15 50 10.5 0.6 28 62 49 ");
+    file.close();
+    import->click();
+    QCOMPARE(Child<QLineEdit>("dsY")->text(), Typed(QStringLiteral("10.5")));
+    QCOMPARE(Child<QLineEdit>("numerosita")->text(), QStringLiteral("28"));
+    // The patient's scores are not the worksheet's to give.
+    QCOMPARE(Child<QLineEdit>("punteggioX")->text(), QString());
+}
+
+void TestSingleCaseTab::savesGetTheirExtension_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("report, no extension") << "salvaRelazione" << "paziente" << "paziente.txt";
+    QTest::newRow("report, own extension") << "salvaRelazione" << "paziente.testo" << "paziente.testo";
+    QTest::newRow("CSV") << "esportaCsv" << "caso" << "caso.csv";
+    QTest::newRow("PDF") << "esportaPdf" << "relazione" << "relazione.pdf";
+}
+
+void TestSingleCaseTab::savesGetTheirExtension()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    Compute();
+    tab_->execSaveDialog = [&](QFileDialog& dialog) {
+        dialog.setDirectory(dir_->path());
+        dialog.selectFile(dir_->path() + QLatin1Char('/') + typed);
+        return true;
+    };
+    Child<QPushButton>(button.toLatin1().constData())->click();
+    const QString path = dir_->path() + QLatin1Char('/') + saved;
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
+    const QByteArray bytes = file.readAll();
+    QVERIFY2(Child<QLabel>("stato")->text().contains(QDir::toNativeSeparators(path)),
+             qPrintable(Child<QLabel>("stato")->text()));
+    if (button == "salvaRelazione")
+        QCOMPARE(QString::fromUtf8(bytes), Child<QPlainTextEdit>("relazione")->toPlainText() + QLatin1Char('\n'));
+    else if (button == "esportaPdf")
+        QVERIFY(bytes.startsWith("%PDF-"));
+    else
+        QVERIFY(bytes.startsWith(Separator() == ',' ? "line;z_x;" : "line,z_x,"));
+}
+
+void TestSingleCaseTab::printGoesThroughTheDialog()
+{
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    Compute();
+    const QString pdf = dir_->path() + QStringLiteral("/stampa.pdf");
+    bool asked = false;
+    tab_->execPrintDialog = [&](QPrintDialog& dialog) {
+        asked = true;
+        dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+        dialog.printer()->setOutputFileName(pdf);
+        return true;
+    };
+    Child<QPushButton>("stampa")->click();
+    QVERIFY(asked);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith("%PDF-"));
+    // Cancelled: nothing printed.
+    QFile::remove(pdf);
+    tab_->execPrintDialog = [](QPrintDialog&) { return false; };
+    Child<QPushButton>("stampa")->click();
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void TestSingleCaseTab::escapeDropsARunningComputation()
+{
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    QSignalSpy done(tab_.get(), &analysiswindow::SingleCaseTab::computed);
+    QTest::keyClick(Child<QLineEdit>("punteggioY"), Qt::Key_Return);
+    QVERIFY(!Child<QPushButton>("calcola")->isEnabled());
+    QTest::keyClick(Child<QLineEdit>("punteggioY"), Qt::Key_Escape);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(Child<QLabel>("xT")->text(), QStringLiteral("\u2014"));
+    QCOMPARE(Child<QLabel>("stato")->text(), QStringLiteral("Calcolo annullato."));
+    QVERIFY(Child<QPushButton>("calcola")->isEnabled());
+}
+
+void TestSingleCaseTab::tabOrderFollowsTheReading()
+{
+    // Access keys reach the fields that start each group.
+    QTest::keyClick(tab_.get(), Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("livello"));
+    QTest::keyClick(tab_.get(), Qt::Key_M, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("mediaX"));
+    QCOMPARE(Child<QLineEdit>("mediaX")->accessibleName(), QStringLiteral("Media del campione di controllo al Test X:"));
+    QStringList expected = {"nomeX", "nomeY"};
+    expected += FigureNames;
+    expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "importa", "calcola", "relazione",
+                            "copia", "salvaRelazione", "esportaPdf", "stampa", "esportaCsv"};
+    Child<QLineEdit>("nomeX")->setFocus();
+    QStringList visited = {QApplication::focusWidget()->objectName()};
+    // The report's buttons are enabled once there is a report.
+    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    Compute();
+    Child<QLineEdit>("nomeX")->setFocus();
+    visited = {QApplication::focusWidget()->objectName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(visited, expected);
+}
+
+void TestSingleCaseTab::picturesWriteWithTheUsersMark()
+{
+    analysis::SingleCaseInputs inputs;
+    inputs.figures = {"10.5", "2.25", "50", "10", "0.35", "12", "4.75", "61"};
+    inputs.nameX = "Memoria";
+    inputs.nameY = "Fluenza";
+    const char separator = Separator();
+    const analysis::SingleCaseResult result = analysis::ComputeSingleCase(inputs, separator);
+    QVERIFY(result.computed);
+    TextRecorder device;
+    {
+        QPainter painter(&device);
+        analysiswindow::DrawPlane(painter, QRectF(0, 0, 450, 500), result, separator);
+        analysiswindow::DrawDistributions(painter, QRectF(450, 0, 450, 500), result, separator);
+    }
+    const QString all = device.texts.join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("z Memoria")));
+    QVERIFY(all.contains(QStringLiteral("z Fluenza")));
+    QVERIFY(all.contains(QStringLiteral("media ") + Typed(QStringLiteral("10.5"))));
+    QVERIFY(all.contains(QStringLiteral("Paziente: ") + Typed(QStringLiteral("4.75")) + QLatin1Char(';')));
+    QVERIFY(all.contains(QString::fromStdString(result.x.percentInterval)));
+    const QChar other = separator == ',' ? QLatin1Char('.') : QLatin1Char(',');
+    for (const QString& text : device.texts)
+        for (qsizetype i = 1; i + 1 < text.size(); ++i) {
+            QVERIFY2(!(text[i] == other && text[i - 1].isDigit() && text[i + 1].isDigit()), qPrintable(text));
+            QVERIFY2(!(text[i] == QLatin1Char('-') && text[i + 1].isDigit()), qPrintable(text));
+        }
+}
+
+QTEST_MAIN(TestSingleCaseTab)
+#include "tst_single_case_tab.moc"
