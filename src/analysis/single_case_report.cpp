@@ -78,7 +78,11 @@ std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& va
         text += "Il test bayesiano della differenza standardizzata (prior " + shown.difference.priorName
                 + ") non è stato calcolato: " + shown.difference.bayesNote + " ";
     }
-    text += "Conclusione (alfa = " + shown.alphaShown + "): " + shown.verdict;
+    // The verdict goes on after the colon: its first letter (ASCII) small.
+    std::string verdict = shown.verdict;
+    if (!verdict.empty() && verdict[0] >= 'A' && verdict[0] <= 'Z')
+        verdict[0] = static_cast<char>(verdict[0] - 'A' + 'a');
+    text += "Conclusione (alfa = " + shown.alphaShown + "): " + verdict;
     return text;
 }
 

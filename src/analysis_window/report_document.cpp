@@ -46,15 +46,17 @@ bool PaintReport(QPagedPaintDevice& device, const analysis::SingleCaseResult& re
         painter.boundingRect(QRectF(0, 0, page.width(), usable), Qt::TextWordWrap | Qt::AlignJustify, paragraph);
     const QSizeF planeSize = PlaneSize(m);
     const QSizeF distributionsSize = DistributionsSize(m);
-    const auto fitted = [&](QSizeF size) {
-        const qreal scale = std::min({1.0, page.width() / size.width(), usable / size.height()});
+    // A picture as large as a share of the page allows: its texts keep the
+    // font's size, its plot grows.
+    const auto fitted = [&](QSizeF size, qreal widthShare, qreal heightShare) {
+        const qreal scale = std::min(widthShare * page.width() / size.width(), heightShare * usable / size.height());
         return QSizeF(size.width() * scale, size.height() * scale);
     };
     const std::vector<std::pair<Block, QSizeF>> blocks = {
         {Block::Heading, {page.width(), 3 * line}},
         {Block::Paragraph, {page.width(), paragraphRect.height() + line}},
-        {Block::Plane, fitted(planeSize)},
-        {Block::Distributions, fitted(distributionsSize)},
+        {Block::Plane, fitted(planeSize, 0.8, 0.55)},
+        {Block::Distributions, fitted(distributionsSize, 1.0, 0.6)},
     };
     // Each block whole on one page, the next page when it does not fit.
     std::vector<Placed> placed;

@@ -305,7 +305,7 @@ void TestSingleCaseModel::reportUsesTheUsualNotation()
                               "test della differenza standardizzata", "test bayesiano", "prior calibrato",
                               "p bilaterale", "intervallo di credibilità", "Conclusione (alfa = 0"})
         QVERIFY2(report.contains(QString::fromUtf8(words)), words);
-    QVERIFY(report.contains(QString::fromStdString(result.verdict)));
+    QVERIFY(report.endsWith(QString::fromStdString(result.verdict).mid(1)));
     QVERIFY(!report.contains('\n'));
     // One decimal mark: the user's. No figure in it carries the other.
     const QChar other = separator == ',' ? QLatin1Char('.') : QLatin1Char(',');

@@ -34,6 +34,8 @@ namespace {
 const QStringList FigureNames = {"mediaX", "dsX", "mediaY", "dsY", "correlazione", "numerosita", "punteggioX",
                                  "punteggioY"};
 
+const QStringList UsualFigures = {"100", "15", "50", "10", "0.6", "28", "62", "49"};
+
 char Separator() { return platform::SystemDecimalSeparator(); }
 
 QString Typed(QString text)
@@ -102,6 +104,8 @@ private slots:
 private:
     void TypeFigures(const QStringList& figures);
     void Compute();
+    // A computed case (a classical dissociation), for the report's buttons.
+    void ComputeUsualCase();
     template <typename T>
     T* Child(const char* name) const
     {
@@ -154,15 +158,20 @@ void TestSingleCaseTab::Compute()
     QVERIFY(done.wait(60000));
 }
 
+void TestSingleCaseTab::ComputeUsualCase()
+{
+    TypeFigures(UsualFigures);
+    Compute();
+}
+
 void TestSingleCaseTab::typedFiguresAreComputed()
 {
     QTest::keyClicks(Child<QLineEdit>("nomeX"), QStringLiteral("Memoria"));
     QTest::keyClicks(Child<QLineEdit>("nomeY"), QStringLiteral("Fluenza"));
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
-    Compute();
+    ComputeUsualCase();
     analysis::SingleCaseInputs inputs;
     for (int i = 0; i < 8; ++i)
-        inputs.figures[static_cast<std::size_t>(i)] = Typed(QStringList{"100", "15", "50", "10", "0.6", "28", "62", "49"}[i]).toStdString();
+        inputs.figures[static_cast<std::size_t>(i)] = Typed(UsualFigures[i]).toStdString();
     inputs.nameX = "Memoria";
     inputs.nameY = "Fluenza";
     inputs.alpha = Typed(QStringLiteral("0.05")).toStdString();
@@ -202,7 +211,7 @@ void TestSingleCaseTab::refusalsShowBesideTheirFields()
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    TypeFigures(UsualFigures);
     QLineEdit* bad = tab_->findChild<QLineEdit*>(field);
     bad->setFocus();
     bad->selectAll();
@@ -229,7 +238,7 @@ void TestSingleCaseTab::refusalsShowBesideTheirFields()
 
 void TestSingleCaseTab::inputsRoundTrip()
 {
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    TypeFigures(UsualFigures);
     QTest::keyClicks(Child<QLineEdit>("nomeX"), QStringLiteral("Memoria"));
     Child<QCheckBox>("peggioreY")->setChecked(true);
     Child<QComboBox>("prior")->setCurrentIndex(1);
@@ -280,8 +289,7 @@ void TestSingleCaseTab::savesGetTheirExtension()
     QFETCH(QString, button);
     QFETCH(QString, typed);
     QFETCH(QString, saved);
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
-    Compute();
+    ComputeUsualCase();
     tab_->execSaveDialog = [&](QFileDialog& dialog) {
         dialog.setDirectory(dir_->path());
         dialog.selectFile(dir_->path() + QLatin1Char('/') + typed);
@@ -304,8 +312,7 @@ void TestSingleCaseTab::savesGetTheirExtension()
 
 void TestSingleCaseTab::printGoesThroughTheDialog()
 {
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
-    Compute();
+    ComputeUsualCase();
     const QString pdf = dir_->path() + QStringLiteral("/stampa.pdf");
     bool asked = false;
     tab_->execPrintDialog = [&](QPrintDialog& dialog) {
@@ -328,7 +335,7 @@ void TestSingleCaseTab::printGoesThroughTheDialog()
 
 void TestSingleCaseTab::escapeDropsARunningComputation()
 {
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
+    TypeFigures(UsualFigures);
     QSignalSpy done(tab_.get(), &analysiswindow::SingleCaseTab::computed);
     QTest::keyClick(Child<QLineEdit>("punteggioY"), Qt::Key_Return);
     QVERIFY(!Child<QPushButton>("calcola")->isEnabled());
@@ -354,8 +361,7 @@ void TestSingleCaseTab::tabOrderFollowsTheReading()
     Child<QLineEdit>("nomeX")->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
     // The report's buttons are enabled once there is a report.
-    TypeFigures({"100", "15", "50", "10", "0.6", "28", "62", "49"});
-    Compute();
+    ComputeUsualCase();
     Child<QLineEdit>("nomeX")->setFocus();
     visited = {QApplication::focusWidget()->objectName()};
     for (int i = 1; i < expected.size(); ++i) {
