@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "batch/analyses.h"
 #include "batch/batch_output.h"
 #include "batch/case_evaluation.h"
-#include "batch/decimal_mark.h"
+#include "command/csv_writer.h"
+#include "command/decimal_mark.h"
 #include "rules/entry_captions.h"
 #include "rules/entry_rules.h"
 #include "rules/entry_warnings.h"
@@ -16,7 +18,7 @@ FigureReading ReadFigure(int index, const std::string& text, char separator)
     FigureReading reading;
     const std::string caption = rules::EntryCaptions[static_cast<std::size_t>(index)];
     // Each field decides its own mark, as a file's first figure does.
-    const batch::DecimalMark mark;
+    const command::DecimalMark mark;
     std::string refusal;
     if (!mark.ToPoint(text, reading.pointText, refusal)) {
         reading.warning = rules::RefusedEntryWarning(caption, text, refusal);
@@ -34,29 +36,31 @@ CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separato
     batch::CaseOutcome outcome;
     batch::CaseEvaluator evaluator(separator);
     const std::vector<std::string> fields(figures.begin(), figures.end());
+    // What --estimates --bayes --verdict asks for, with the settings given.
+    const batch::AnalysisSet written = {batch::AnalysisId::Test, batch::AnalysisId::Estimates, batch::AnalysisId::Bayes,
+                                        batch::AnalysisId::Verdict};
+    batch::AnalysisSettings settings;
+    settings.level = options.level;
+    settings.prior = options.prior;
+    settings.alpha = options.alpha;
+    settings.directions = options.directions;
     if (evaluator.ReadEntries(fields, outcome))
-        batch::ComputeCase(outcome);
-    batch::ComputeEstimates(outcome, options.level);
-    batch::ComputeBayes(outcome, options.prior, options.level);
-    batch::ComputeVerdict(outcome, options.directions, options.alpha);
+        batch::ComputeAnalyses(outcome, batch::WithNeeds(written), settings);
 
     CaseValues values;
     values.computed = outcome.computed;
     if (!outcome.computed)
         values.refusal = batch::OneLine(outcome.warning);
     values.note = outcome.note;
-    values.inputs = outcome.inputs;
-    values.result = outcome.result;
-    values.estimates = outcome.estimates;
-    values.bayes = outcome.bayes;
-    values.verdict = outcome.verdict;
+    values.inputs = outcome.inputs.summary;
+    values.result = outcome.results.test;
+    values.estimates = outcome.results.estimates;
+    values.bayes = outcome.results.bayes;
+    values.verdict = outcome.results.verdict;
 
-    batch::CsvColumns columns(true);
-    columns.bayes = true;
-    columns.verdict = true;
-    const batch::CsvStyle style = separator == ',' ? batch::ItalianCsv : batch::CsvStyle{};
-    values.csv = batch::CsvHeaderLine(style, columns);
-    batch::AppendCsvRow(values.csv, 1, outcome, columns, style);
+    const command::CsvStyle style = separator == ',' ? command::ItalianCsv : command::CsvStyle{};
+    values.csv = batch::CsvHeaderLine(style, written);
+    batch::AppendCsvRow(values.csv, 1, outcome, written, style);
     return values;
 }
 

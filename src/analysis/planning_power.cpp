@@ -1,6 +1,6 @@
 #include "analysis/planning_power.h"
 
-#include "batch/decimal_mark.h"
+#include "command/decimal_mark.h"
 #include "planning/power.h"
 #include "power/power_row.h"
 
@@ -28,8 +28,8 @@ power::Question ToCommand(const PowerQuestion& q)
 std::string ReadPowerQuestion(const std::map<std::string, std::string>& columns, PowerQuestion& question)
 {
     power::Question read;
-    const batch::DecimalMark point('.');
-    std::string refusal = power::ReadQuestion(columns, point, read);
+    const command::DecimalMark point('.');
+    std::string refusal = power::ReadQuestion(columns, &point, read);
     if (!refusal.empty())
         return refusal;
     const stats::PowerScenario& s = read.scenario;

@@ -34,9 +34,9 @@ struct CommandAnswer {
 // nalf_it-power's answer to one CSV row (its columns named in header).
 CommandAnswer RunCommand(const std::string& header, const std::string& row)
 {
-    batch::MemorySource source(header + "\n" + row + "\n", 64);
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
+    command::MemorySource source(header + "\n" + row + "\n", 64);
+    command::MemorySink sink;
+    command::RecordedMessages messages;
     power::Run(power::Options{}, source, "test", sink, messages);
     std::string out = sink.Bytes();
     out = out.substr(out.find('\n') + 1);  // line,test,...,n,power,limit,error

@@ -55,9 +55,9 @@ std::string BatchCsv(const Figures& figures, char separator, const QStringList& 
             line += separator == ',' ? ';' : ',';
         line += separator == ',' ? '"' + f + '"' : f;
     }
-    batch::MemorySource source(line + "\n");
-    batch::MemorySink sink;
-    batch::RecordedMessages messages;
+    command::MemorySource source(line + "\n");
+    command::MemorySink sink;
+    command::RecordedMessages messages;
     batch::Run(options, source, "standard input", sink, messages, separator);
     return sink.Bytes();
 }
