@@ -40,7 +40,8 @@
 #include "normative/patient_columns.h"
 #include "support/memory_io.h"
 
-void FuzzControls(const std::uint8_t* data, std::size_t size);
+#include "fuzz_targets.h"
+
 
 namespace {
 

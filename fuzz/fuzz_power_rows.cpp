@@ -38,7 +38,8 @@
 #include "power/power_run.h"
 #include "support/memory_io.h"
 
-void FuzzPowerRows(const std::uint8_t* data, std::size_t size);
+#include "fuzz_targets.h"
+
 
 namespace {
 

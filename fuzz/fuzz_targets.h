@@ -8,3 +8,5 @@
 void FuzzParseEntry(const std::uint8_t* data, std::size_t size);
 void FuzzDataFile(const std::uint8_t* data, std::size_t size);
 void FuzzBatchInput(const std::uint8_t* data, std::size_t size);
+void FuzzPowerRows(const std::uint8_t* data, std::size_t size);
+void FuzzControls(const std::uint8_t* data, std::size_t size);

@@ -230,9 +230,9 @@ case $1 in
   # The portable archive: one top folder with bin/ for the programs.
   portable-layout)
     [ "$(tar -tzf "$tgz" | cut -d/ -f1 | sort -u)" = "$top" ] || fail "more than one top folder"
-    [ "$(ls "$portable/$top/bin")" = "$(printf 'NALF_it\nnalf_it-batch\nnalf_it-power')" ] ||
+    [ "$(LC_ALL=C ls "$portable/$top/bin")" = "$(printf 'NALF_it\nNALF_it-analisi\nnalf_it-batch\nnalf_it-power')" ] ||
       fail "bin/ holds: $(ls "$portable/$top/bin")"
-    for program in NALF_it nalf_it-batch nalf_it-power; do
+    for program in NALF_it NALF_it-analisi nalf_it-batch nalf_it-power; do
       [ -x "$portable/$top/bin/$program" ] || fail "bin/$program is not executable"
     done
     ;;

@@ -23,6 +23,8 @@ const NamedTarget Targets[] = {
     {"fuzz_parse_entry", FuzzParseEntry},
     {"fuzz_data_file", FuzzDataFile},
     {"fuzz_batch_input", FuzzBatchInput},
+    {"fuzz_power_rows", FuzzPowerRows},
+    {"fuzz_controls", FuzzControls},
 };
 
 } // namespace
