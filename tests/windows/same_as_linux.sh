@@ -5,7 +5,8 @@
 # and from standard input and as --report (also in Italian where the locale
 # exists) and with the estimates (rounded to 13 significant digits by
 # both builds), on every input of the folder FIXTURES, with the estimates,
-# the Bayesian test and the verdict on its cases.csv, on a file named outside
+# the Bayesian test and the verdict on its cases.csv, with a control sample
+# from a file (controls/: without and with covariates), on a file named outside
 # the ANSI code pages, and on 100,000 generated cases
 # (tests/support/generate_cases.awk) with sample sizes 2 to 999,999.
 # Each difference is printed; the exit status is 1 when there was one.
@@ -57,6 +58,22 @@ for prior in calibrated standard; do
   compare "bayes-$prior" C.UTF-8 /dev/null --jobs 2 --estimates --bayes --prior "$prior" --verdict \
     "$fixtures/cases.csv"
 done
+
+# A control sample read from a file, without and with covariates, with every
+# analysis its columns allow and as reports.
+controls=$fixtures/controls
+if [ -d "$controls" ]; then
+  from_controls=(--controls "$controls/raw.csv" --task naming --task fluency --id-column code)
+  compare controls C.UTF-8 /dev/null --jobs 2 "${from_controls[@]}" --estimates --bayes --verdict \
+    "$controls/patients.csv"
+  compare controls-report C.UTF-8 /dev/null --jobs 2 "${from_controls[@]}" --report "$controls/patients.csv"
+  for prior in calibrated standard; do
+    compare "controls-covariates-$prior" C.UTF-8 /dev/null --jobs 2 "${from_controls[@]}" \
+      --covariate age --covariate school --verdict --prior "$prior" "$controls/patients.csv"
+  done
+  compare controls-one-task C.UTF-8 /dev/null --controls "$controls/raw.csv" --task fluency --covariate age \
+    "$controls/patients.csv"
+fi
 
 # A file name outside the ANSI code pages: the manifest makes UTF-8 the
 # active code page, so main's arguments and fopen take it as it is.
