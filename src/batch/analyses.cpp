@@ -104,7 +104,7 @@ constexpr std::string_view BayesColumns[] = {"bayes_p_one_tailed",  "bayes_p_two
                                              "bayes_z_dcc_upper"};
 constexpr AnalysisId BayesNeeds[] = {AnalysisId::Test};
 
-// The Bayesian figures are accurate to 1e-8 (the p) and 1e-4 (the bounds),
+// The Bayesian figures are accurate to 1e-6 (the p) and 1e-4 (the bounds),
 // and the maths libraries of Linux and Windows differ in the last bit of the
 // exponentials they are built from: written to ten significant digits, the
 // same case gives the same text on both (barring a tie at the tenth digit).
@@ -123,7 +123,7 @@ void ComputeBayes(CaseOutcome& outcome, const AnalysisSettings& settings)
         outcome.note = "Test bayesiano non calcolato: il prior calibrato richiede almeno 4 soggetti di controllo "
                        "(con 3 la distribuzione a posteriori \xC3\xA8 impropria); con --prior standard bastano 3.";
     else if (b.status != stats::BayesStatus::Computed)
-        outcome.note = "Test bayesiano non calcolato: dati fuori dal suo dominio.";
+        outcome.note = BayesNotComputedNote(b.status);
 }
 
 // All empty when it was not computed.
@@ -306,15 +306,16 @@ const Analysis Table[] = {
      "la matrice di covarianza del campione per n - 1, il prior standard da' una\n"
      "Wishart inversa(S, n), il prior calibrato una Wishart inversa((n - 2) S /\n"
      "(n - 1), n - 2) pesata per sqrt(1 - rho^2), i cui intervalli hanno la\n"
-     "copertura nominale. Calcolato esattamente, senza simulazione: mu e' integrata\n"
-     "in forma chiusa (dato Sigma, z* e' normale), i tre parametri di Sigma con\n"
-     "regole dei trapezi su variabili trasformate lisce, e i quantili con il metodo\n"
-     "di Halley sulla funzione di ripartizione che ne risulta; la stessa uscita a\n"
-     "ogni esecuzione. La p e' accurata a 1e-8, i limiti a 1e-4 nelle loro unita'\n"
-     "(punti percentuali per quelli della percentuale), molto meglio da dieci\n"
-     "controlli in su; con quattro-dieci controlli ed entrambi i punteggi a diverse\n"
-     "DS, o r vicino a +-1 e una differenza grande, i limiti lontani meno (fino a\n"
-     "qualche centesimo di z con quattro controlli, r 0.95 e punteggi -8 e 8). Il\n"
+     "copertura nominale. Calcolato esattamente, senza simulazione: dato Sigma, z*\n"
+     "e' normale e la sua media e' il prodotto di una variabile chi e di una\n"
+     "funzione del rapporto tra le due DS, cosi' che la p e' un integrale in una\n"
+     "sola variabile della t di Student e gli intervalli un integrale in due, su\n"
+     "griglie fitte dove serve e quantili con il metodo di Halley; la stessa\n"
+     "uscita a ogni esecuzione. Accuratezza, in ogni caso calcolato (con o senza\n"
+     "covariate, qualunque numero di controlli e |r| < 1): la p entro 1e-6, i\n"
+     "limiti entro 1e-4 nelle loro unita' (in z, e in punti percentuali per quelli\n"
+     "della percentuale); un caso con punteggi a cento o piu' DS dai controlli\n"
+     "puo' non essere calcolato (error dice perche'). Il\n"
      "prior calibrato richiede almeno 4 controlli: con 3 le colonne bayesiane\n"
      "restano vuote, error dice perche' e il caso conta come rifiutato. Per un\n"
      "deficit a un solo test il test bayesiano da' la stessa p del t-test\n"
@@ -376,6 +377,14 @@ AnalysisSet WithNeeds(AnalysisSet asked)
             for (const AnalysisId need : Table[i].needs)
                 asked.Add(need);
     return asked;
+}
+
+std::string BayesNotComputedNote(stats::BayesStatus status)
+{
+    if (status == stats::BayesStatus::BeyondRange)
+        return "Test bayesiano non calcolato: i punteggi sono troppo lontani da quelli dei controlli (dell'ordine "
+               "di cento deviazioni standard o pi\xC3\xB9) perch\xC3\xA9 il calcolo resti entro la sua accuratezza.";
+    return "Test bayesiano non calcolato: dati fuori dal suo dominio.";
 }
 
 void ComputeAnalyses(CaseOutcome& outcome, AnalysisSet analyses, const AnalysisSettings& settings)

@@ -128,6 +128,10 @@ struct Analysis {
     int window;
 };
 
+// The note a case gets when the Bayesian test answers with `status`, one of
+// its refusals other than the calibrated prior's too few controls.
+std::string BayesNotComputedNote(stats::BayesStatus status);
+
 // The table, in AnalysisId order.
 std::span<const Analysis> Analyses();
 const Analysis& AnalysisOf(AnalysisId id);

@@ -94,7 +94,7 @@ void ComputeCovariateBayes(CaseOutcome& outcome, const AnalysisSettings& setting
     sample.meanVariance = c.conditional.h;
     b = stats::ComputeBayesDifference(sample, settings.level, settings.prior);
     if (b.status != stats::BayesStatus::Computed)
-        outcome.note = "Test bayesiano non calcolato: dati fuori dal suo dominio.";
+        outcome.note = BayesNotComputedNote(b.status);
 }
 
 void ComputeCovariateVerdict(CaseOutcome& outcome, const AnalysisSettings& settings)
