@@ -72,10 +72,10 @@ std::string UnreachedNote(const Question& question, double limit, char decimal)
     std::string note;
     if (question.target > limit) {
         note = "potenza " + target + " non raggiungibile " + model + ": il suo limite, la potenza con infiniti "
-               "controlli, Ã¨ " + limitText;
+               "controlli, \xC3\xA8 " + limitText;
         note += s.model == stats::CaseModel::Random
                     ? " (i punteggi del caso variano come quelli di una persona della popolazione, e nessun numero "
-                      "di controlli toglie quella variabilitÃ )"
+                      "di controlli toglie quella variabilit\xC3\xA0)"
                     : " (i punteggi del caso sono esattamente le medie spostate dell'effetto: con molti controlli il "
                       "test riconosce l'effetto sempre o mai)";
         note += ", e nessun n da 3 a 100000 arriva a " + target + ".";

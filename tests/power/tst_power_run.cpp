@@ -218,7 +218,9 @@ void TestPowerRun::unreachableNamesTheFixedCasesN()
     QCOMPARE(r.status, 0);
     const std::string note = Split(Lines(r.out)[1], ',').back();
     QVERIFY2(note.find("non raggiungibile con il modello random del caso") != std::string::npos, note.c_str());
-    QVERIFY2(note.find("la potenza con infiniti controlli") != std::string::npos, note.c_str());
+    // Its accented letters are UTF-8 once: "è", "variabilità".
+    QVERIFY2(note.find("la potenza con infiniti controlli, \xC3\xA8 ") != std::string::npos, note.c_str());
+    QVERIFY2(note.find("variabilit\xC3\xA0)") != std::string::npos, note.c_str());
     const std::string marker = "Con il modello fixed";
     QVERIFY2(note.find(marker) != std::string::npos, note.c_str());
     const std::size_t at = note.find("si raggiunge con n = ");
