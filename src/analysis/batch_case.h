@@ -11,7 +11,7 @@
 
 #include "bayes/bayes_difference.h"
 #include "estimates/estimates.h"
-#include "rules/verdict.h"
+#include "verdict/verdict.h"
 #include "stats/discrepancy.h"
 
 namespace analysis {

@@ -149,7 +149,7 @@ std::size_t BayesCost(const stats::DiscrepancyInputs&) { return 4000; }
 // the head only with a window of a few dozen cases each.
 constexpr int BayesWindow = 32;
 
-// The verdict (rules/verdict.h): the deficit tests from the estimates (the
+// The verdict (verdict/verdict.h): the deficit tests from the estimates (the
 // modified t-test), the difference from the test's two-tailed p, at alpha.
 // None when a p it needs could not be computed.
 

@@ -21,7 +21,7 @@
 #include "command/csv_writer.h"
 #include "estimates/estimates.h"
 #include "normative/covariate_test.h"
-#include "rules/verdict.h"
+#include "verdict/verdict.h"
 #include "stats/discrepancy.h"
 
 namespace batch {

@@ -20,7 +20,7 @@
 #include "bayes/bayes_difference.h"
 #include "normative/control_sample.h"
 #include "normative/covariate_test.h"
-#include "rules/verdict.h"
+#include "verdict/verdict.h"
 #include "support/memory_io.h"
 
 namespace {

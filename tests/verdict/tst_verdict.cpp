@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "rules/verdict.h"
+#include "verdict/verdict.h"
 
 using rules::DeficitDirections;
 

@@ -1,4 +1,4 @@
-#include "rules/verdict.h"
+#include "verdict/verdict.h"
 
 #include <cmath>
 
