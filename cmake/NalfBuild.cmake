@@ -40,3 +40,27 @@ function(nalf_headers target folder)
   endif()
   target_include_directories(${target} PUBLIC "${root}")
 endfunction()
+
+# nalf_window_icon(<target> <svg> <resource>): the windows' icon, the SVG
+# rendered at the sizes title bars, task bars and switchers ask for, built
+# into the executable under :/icon/<size>.png. Without rsvg-convert (package
+# librsvg2-bin) the windows show Qt's default icon.
+function(nalf_window_icon target svg resource)
+  find_program(NALF_RSVG_CONVERT rsvg-convert)
+  if(NOT NALF_RSVG_CONVERT)
+    message(WARNING "rsvg-convert not found (package librsvg2-bin): ${target}'s windows show Qt's default icon")
+    return()
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/icon)
+  set(pngs)
+  foreach(size 16 24 32 48 64 128 256)
+    set(png ${dir}/${size}.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${NALF_RSVG_CONVERT} -w ${size} -h ${size} -o ${png} ${svg}
+      DEPENDS ${svg}
+      VERBATIM)
+    list(APPEND pngs ${png})
+  endforeach()
+  qt_add_resources(${target} ${resource} PREFIX /icon BASE ${dir} FILES ${pngs})
+endfunction()
