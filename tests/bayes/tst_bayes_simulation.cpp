@@ -32,6 +32,7 @@
 #include <boost/math/special_functions/erf.hpp>
 
 #include "bayes/bayes_difference.h"
+#include "support/running_mean.h"
 
 using stats::BayesDifference;
 using stats::BayesPrior;
@@ -47,24 +48,7 @@ double PhiInverse(double p) { return -std::sqrt(2.0) * boost::math::erfc_inv(2 *
 
 constexpr long long Draws = 1000000;
 
-// A running mean and its standard error.
-struct Mean {
-    double sum = 0;
-    double sumSquares = 0;
-    long long count = 0;
-    void Add(double x)
-    {
-        sum += x;
-        sumSquares += x * x;
-        ++count;
-    }
-    double Value() const { return sum / count; }
-    double Error() const
-    {
-        const double mean = Value();
-        return std::sqrt(std::max(0.0, sumSquares / count - mean * mean) / (count - 1));
-    }
-};
+using Mean = support::RunningMean;
 
 // The eight averages, fed one draw at a time: z* and, given Sigma, its mean m
 // and SD.

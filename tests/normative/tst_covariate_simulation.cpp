@@ -24,6 +24,8 @@
 #include <variant>
 
 #include "normative/covariate_test.h"
+#include "support/running_mean.h"
+
 
 namespace {
 
@@ -31,23 +33,7 @@ using Matrix = std::vector<std::vector<double>>;
 
 double Phi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
-struct Mean {
-    double sum = 0;
-    double sumSquares = 0;
-    long long count = 0;
-    void Add(double x)
-    {
-        sum += x;
-        sumSquares += x * x;
-        ++count;
-    }
-    double Value() const { return sum / count; }
-    double Error() const
-    {
-        const double mean = Value();
-        return std::sqrt(std::max(0.0, sumSquares / count - mean * mean) / (count - 1));
-    }
-};
+using Mean = support::RunningMean;
 
 Matrix Cholesky(const Matrix& a)
 {
