@@ -118,20 +118,26 @@ unzip -q "$zip" -d "$tmp/portable"
 exe=$(echo "$tmp"/portable/*/bin/NALF_it-analisi.exe)
 road windows "$(winepath -w "$tmp/windows" | sed 's|\\|/|g')" "$wine_run" "$exe"
 
-for who in linux windows; do
-  [ -f "$tmp/$who/caso.csv" ] || fail "$who: no caso.csv exported (the extension added to the typed name)"
-  cmp "$tmp/expected.csv" "$tmp/$who/caso.csv" ||
-    fail "$who: the exported CSV is not nalf_it-batch's:
-$(diff "$tmp/expected.csv" "$tmp/$who/caso.csv" || true)"
-  report=$tmp/$who/relazione.txt
-  [ -f "$report" ] || fail "$who: no relazione.txt saved"
-  iconv -f UTF-8 -t UTF-8 "$report" >/dev/null || fail "$who: the report is not UTF-8"
+# Every check is said, a failed one marking the run failed.
+failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then echo "ok    $what"; else echo "FAIL  $what"; failed=1; fi
+}
+# shellcheck disable=SC2317 # run through check
+same() { cmp "$1" "$2" || { diff "$1" "$2" || true; return 1; }; }
+# shellcheck disable=SC2317
+report_ok() {
+  iconv -f UTF-8 -t UTF-8 "$1" >/dev/null || { echo "not UTF-8"; return 1; }
   for f in "${figures[@]}"; do
-    grep -qw -- "$f" "$report" || fail "$who: the report lacks the figure $f: $(cat "$report")"
+    grep -qw -- "$f" "$1" || { echo "no figure $f in: $(cat "$1")"; return 1; }
   done
+}
+for who in linux windows; do
+  check "$who: the exported caso.csv is nalf_it-batch's bytes" same "$tmp/expected.csv" "$tmp/$who/caso.csv"
+  check "$who: the saved relazione.txt is UTF-8 with the figures" report_ok "$tmp/$who/relazione.txt"
 done
-echo "ok    the exported CSV of both programs: nalf_it-batch's bytes ($(wc -c <"$tmp/expected.csv") bytes)"
-cmp "$tmp/linux/relazione.txt" "$tmp/windows/relazione.txt" ||
-  fail "the Windows program's report differs from the Linux program's:
-$(diff "$tmp/linux/relazione.txt" "$tmp/windows/relazione.txt" || true)"
-echo "ok    the report of both programs: UTF-8 with the figures, the same bytes"
+check "the Windows program's report: the Linux program's bytes" same "$tmp/linux/relazione.txt" \
+  "$tmp/windows/relazione.txt"
+exit "$failed"
