@@ -2,9 +2,10 @@
 // keyboard as a user would and read through the accessibility bus (AT-SPI,
 // as a screen reader reads it): the planning tab's answers against
 // nalf_it-power for the same scenarios (the power at n, the smallest n, an
-// unreachable target), a slow search cancelled with Escape while the window
-// keeps answering, the program ended without waiting for that search, and
-// the inputs kept across a restart; then the window at scale 2 on a
+// unreachable target), the longest computation it can be given cancelled
+// by Escape and by "Annulla calcolo" while the window keeps answering, the
+// program ended during that computation, and the inputs kept across a
+// restart; then the window at scale 2 on a
 // 1366 x 768 screen. Runs under dbus-run-session.
 
 #include <QtTest>
@@ -62,24 +63,26 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
+    void opensOnTheSingleCase();
     void planningAgainstThePowerCommand();
-    void slowSearchCancelled();
+    void longestComputationCancelled();
     void inputsKeptAcrossARestart();
     void fitsAtScaleTwo();
 
 private:
     bool Start(const QString& scale = QString());
     bool Driver(const QStringList& args, QJsonValue* answer = nullptr);
+    // Every object of the program's window as [role, name, showing].
+    QJsonArray Objects();
     // What a screen reader reads of a result: its description.
     QString Label(const QString& name);
     QString Text(const QString& name);
     bool WaitForLabel(const QString& name, const QString& prefix, int timeoutMs = 30000);
+    // Keys pressed with no pause between them, which the window reads in one go.
+    bool Burst(const QStringList& keysyms);
     // Replaces the text of the field an access key reaches.
     bool TypeAt(const QString& accessKey, const QString& text);
     bool Compute();
-    // Whether the computation just started shows its busy state (false when
-    // it ends first).
-    bool Busy(const QString& answerBefore);
 
     QString python_;
     VirtualDisplay display_;
@@ -174,6 +177,27 @@ bool E2eAnalysis::Driver(const QStringList& args, QJsonValue* answer)
     return true;
 }
 
+QJsonArray E2eAnalysis::Objects()
+{
+    static const char* const script = R"(
+import json, sys, pyatspi
+app = next(a for a in pyatspi.Registry.getDesktop(0) if a is not None and a.name == "NALF_it-analisi")
+def walk(o):
+    yield o
+    for c in o:
+        if c is not None:
+            yield from walk(c)
+print(json.dumps([[o.getRoleName(), o.name, o.getState().contains(pyatspi.STATE_SHOWING)]
+                  for w in app if w is not None for o in walk(w)]))
+)";
+    QByteArray out;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_.Name());
+    if (!RunTool(python_, {QStringLiteral("-c"), QString::fromLatin1(script)}, &out, nullptr, 60000, env))
+        return {};
+    return QJsonDocument::fromJson(out).array();
+}
+
 QString E2eAnalysis::Label(const QString& name)
 {
     QJsonValue answer;
@@ -197,6 +221,15 @@ bool E2eAnalysis::TypeAt(const QString& accessKey, const QString& text)
     return desktop_->Keys({QStringLiteral("alt+") + accessKey, QStringLiteral("ctrl+a")}) && desktop_->Type(text);
 }
 
+bool E2eAnalysis::Burst(const QStringList& keysyms)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_.Name());
+    return RunTool(FindTool(QStringLiteral("xdotool")),
+                   QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0")} + keysyms, nullptr,
+                   nullptr, 10000, env);
+}
+
 bool E2eAnalysis::Compute()
 {
     // Each computation here changes the answer: the new one is awaited, not
@@ -207,15 +240,38 @@ bool E2eAnalysis::Compute()
            && WaitForLabel(QStringLiteral("Stato"), QStringLiteral("Calcolo completato"));
 }
 
-bool E2eAnalysis::Busy(const QString& answerBefore)
+void E2eAnalysis::opensOnTheSingleCase()
 {
-    // Ended: a new answer (the state says "completato" before and after).
-    QString state;
-    WaitFor([&] {
-        state = Label(QStringLiteral("Stato"));
-        return state.startsWith(QStringLiteral("Calcolo in corso")) || Label(QStringLiteral("Risposta")) != answerBefore;
-    }, 30000);
-    return state.startsWith(QStringLiteral("Calcolo in corso"));
+    // The program opens on "Caso singolo": its fields are showing, each named
+    // for the screen reader exactly by the worksheet's caption; the planning
+    // tab's are not.
+    const QStringList captions = {
+        QStringLiteral("Media del campione di controllo al Test X:"),
+        QStringLiteral("Deviazione standard del campione di controllo al Test X:"),
+        QStringLiteral("Media del campione di controllo al Test Y:"),
+        QStringLiteral("Deviazione standard del campione di controllo al Test Y:"),
+        QStringLiteral("Correlazione tra il test X ed il test Y nel campione di controllo:"),
+        QStringLiteral("Numerosit\u00e0 del campione di controllo:"),
+        QStringLiteral("Punteggio del soggetto al test X:"),
+        QStringLiteral("Punteggio del soggetto al test Y:"),
+    };
+    QJsonArray objects;
+    QVERIFY(WaitFor([&] { return !(objects = Objects()).isEmpty(); }, 30000));
+    const auto showing = [&](const QString& name) {
+        int count = 0;
+        bool shown = false;
+        for (const QJsonValue& o : objects) {
+            const QJsonArray a = o.toArray();
+            if (a.at(0).toString() == QLatin1String("text") && a.at(1).toString() == name) {
+                ++count;
+                shown = a.at(2).toBool();
+            }
+        }
+        return count == 1 ? (shown ? 1 : 0) : -1;  // -1: no field, or several, so named
+    };
+    for (const QString& caption : captions)
+        QVERIFY2(showing(caption) == 1, qPrintable(caption));
+    QCOMPARE(showing(QStringLiteral("Effetto atteso su X (DS):")), 0);
 }
 
 void E2eAnalysis::planningAgainstThePowerCommand()
@@ -255,56 +311,60 @@ void E2eAnalysis::planningAgainstThePowerCommand()
              qPrintable(error));
 }
 
-void E2eAnalysis::slowSearchCancelled()
+void E2eAnalysis::longestComputationCancelled()
 {
-    // The difference test with a target a hair below its limit: the search
-    // scans tens of thousands of n, seconds of work.
+    // The longest computation the tab can be given: the difference test for
+    // a fixed case whose power falls to 0 as n grows, with a target no n
+    // reaches: the search goes to its largest n, then the curve's hundred
+    // powers to 1000 controls, each a quadrature of its own: some 0.15 s.
+    // No search is slower, so the busy state (shown after 0.1 s, checked
+    // offscreen) cannot be awaited from outside; the cancel is sent with the
+    // Enter that starts the computation, in one burst of keys that the
+    // window reads at once, long before the worker can end.
     QVERIFY(desktop_->Keys({"alt+t", "Down"}));
+    QVERIFY(desktop_->Keys({"alt+m", "Down"}));  // the case model: fisso
     QVERIFY(TypeAt("x", "-2"));
-    QVERIFY(TypeAt("y", "0"));
+    QVERIFY(TypeAt("y", "-0.5"));
     QVERIFY(TypeAt("r", "0.5"));
-    QVERIFY(TypeAt("p", "0.516"));
-    QString before = Label(QStringLiteral("Risposta"));
-    QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
-    if (!Busy(before))
-        QSKIP("the search for n ended before the busy state showed: nothing to cancel with this library");
-    QVERIFY(desktop_->Keys({QStringLiteral("Escape")}));
-    QVERIFY(WaitForLabel(QStringLiteral("Stato"), QStringLiteral("Calcolo annullato"), 5000));
-    QCOMPARE(Label("Risposta"), QStringLiteral("Calcolo annullato."));
+    QVERIFY(TypeAt("p", "0.5"));
+    const PowerAnswer none = RunPower({"--test", "difference", "--effect-x", "-2", "--effect-y", "-0.5", "--r", "0.5",
+                                       "--case", "fixed", "--target-power", "0.5"});
+    QVERIFY2(none.n.isEmpty(), "the slow scenario's target is reachable: no longer the longest computation");
 
-    // The window answers at once, the cancelled search still running.
-    QVERIFY(TypeAt("p", "0.4"));
-    QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
-    QVERIFY(WaitForLabel(QStringLiteral("Stato"), QStringLiteral("Calcolo completato"), 10000));
-    const PowerAnswer quick = RunPower(
-        {"--test", "difference", "--effect-x", "-2", "--effect-y", "0", "--r", "0.5", "--target-power", "0.4"});
-    QCOMPARE(Label("Controlli necessari"), quick.n);
+    // Escape, and the button "Annulla calcolo" by its access key.
+    for (const QString& cancel : {QStringLiteral("Escape"), QStringLiteral("alt+o")}) {
+        QVERIFY(TypeAt("p", "0.5"));
+        QVERIFY(Burst({QStringLiteral("Return"), cancel}));
+        QVERIFY2(WaitForLabel(QStringLiteral("Stato"), QStringLiteral("Calcolo annullato"), 10000), qPrintable(cancel));
+        QCOMPARE(Label("Risposta"), QStringLiteral("Calcolo annullato."));
+        // The window answers: the same scenario with an effect the fixed
+        // case's test finds, its n the power command's.
+        QVERIFY(TypeAt("y", "0"));
+        QVERIFY(Compute());
+        const PowerAnswer found = RunPower({"--test", "difference", "--effect-x", "-2", "--effect-y", "0", "--r", "0.5",
+                                            "--case", "fixed", "--target-power", "0.5"});
+        QVERIFY(!found.n.isEmpty());
+        QCOMPARE(Label("Controlli necessari"), found.n);
+        QVERIFY(TypeAt("y", "-0.5"));
+    }
 
-    // Started again and cancelled, the program then ends without waiting
-    // for the search.
-    QVERIFY(TypeAt("p", "0.516"));
-    before = Label(QStringLiteral("Risposta"));
-    QVERIFY(desktop_->Keys({QStringLiteral("Return")}));
-    QVERIFY(Busy(before));
-    QVERIFY(desktop_->Keys({QStringLiteral("Escape")}));
-    QVERIFY(WaitForLabel(QStringLiteral("Stato"), QStringLiteral("Calcolo annullato"), 5000));
-    QVERIFY(desktop_->Keys({QStringLiteral("ctrl+q")}));
-    QVERIFY(process_.waitForFinished(3000));
+    // Ended while that computation runs, the program exits at once, cleanly.
+    QVERIFY(TypeAt("p", "0.5"));
+    QVERIFY(Burst({QStringLiteral("Return"), QStringLiteral("ctrl+q")}));
+    QVERIFY(process_.waitForFinished(10000));
     QCOMPARE(process_.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process_.exitCode(), 0);
 }
 
 void E2eAnalysis::inputsKeptAcrossARestart()
 {
-    if (process_.state() != QProcess::NotRunning) {  // the cancel was skipped
-        QVERIFY(desktop_->Keys({QStringLiteral("ctrl+q")}));
-        QVERIFY(process_.waitForFinished(5000));
-    }
     const QString state = dir_.filePath(QStringLiteral("nalf_it-analisi.txt"));
     QFile file(state);
     QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(state));
     const QByteArray bytes = file.readAll();
-    QVERIFY2(bytes.contains("[pianificazione]\n") && bytes.contains("\npotenza_desiderata=0.516\n"), bytes.constData());
+    QVERIFY2(bytes.contains("[pianificazione]\n") && bytes.contains("\npotenza_desiderata=0.5\n")
+                 && bytes.contains("\ncaso=fisso\n"),
+             bytes.constData());
     // Nothing else is written beside the program.
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
              (QStringList{"NALF_it-analisi", "nalf_it-analisi.txt"}));
@@ -312,9 +372,9 @@ void E2eAnalysis::inputsKeptAcrossARestart()
     QVERIFY(Start());
     QVERIFY(desktop_->Keys({QStringLiteral("alt+n")}));
     QTRY_COMPARE_WITH_TIMEOUT(Text("Effetto atteso su X (DS):"), QStringLiteral("-2"), 20000);
-    QCOMPARE(Text("Effetto atteso su Y (DS):"), QStringLiteral("0"));
+    QCOMPARE(Text("Effetto atteso su Y (DS):"), QStringLiteral("-0.5"));
     QCOMPARE(Text("Correlazione r tra X e Y:"), QStringLiteral("0.5"));
-    QCOMPARE(Text("Potenza desiderata:"), QStringLiteral("0.516"));
+    QCOMPARE(Text("Potenza desiderata:"), QStringLiteral("0.5"));
     QVERIFY(desktop_->Keys({QStringLiteral("ctrl+q")}));
     QVERIFY(process_.waitForFinished(5000));
 }
