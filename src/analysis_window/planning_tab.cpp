@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include "analysis_window/power_curve_picture.h"
+#include "platform/worker_thread.h"
 
 namespace analysiswindow {
 
@@ -430,6 +431,7 @@ void PlanningTab::computeClicked()
     busyTimer_->start();
     ++runningWorkers;
     std::thread([job, question = read.question, compute = computation_]() mutable {
+        platform::PrepareWorkerThread();
         {
             analysis::PlanningOutcome outcome;
             const bool done = compute(question, job->cancelled, outcome);
