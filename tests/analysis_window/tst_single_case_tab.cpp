@@ -356,7 +356,7 @@ void TestSingleCaseTab::tabOrderFollowsTheReading()
     QCOMPARE(Child<QLineEdit>("mediaX")->accessibleName(), QStringLiteral("Media del campione di controllo al Test X:"));
     QStringList expected = {"nomeX", "nomeY"};
     expected += FigureNames;
-    expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "importa", "calcola", "relazione",
+    expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "caricaControlli", "importa", "calcola", "relazione",
                             "copia", "salvaRelazione", "esportaPdf", "stampa", "esportaCsv"};
     Child<QLineEdit>("nomeX")->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
