@@ -242,6 +242,11 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     const double zY = covariates ? values.estimates.y.zCc : values.result.zY;
     result.x = ShowTask(result.nameX, values.estimates.x, df, inputs.xHigherIsWorse, separator);
     result.y = ShowTask(result.nameY, values.estimates.y, df, inputs.yHigherIsWorse, separator);
+    if (covariates)
+        for (TaskShown* task : {&result.x, &result.y})
+            if (const std::size_t at = task->position.find("la media dei controlli"); at != std::string::npos)
+                task->position.replace(at, std::string("la media dei controlli").size(),
+                                       "il punteggio atteso dalle covariate");
     if (controls) {
         const double predictedX = covariates ? values.covariate.x.predicted : values.controlFigures[MeanX];
         const double predictedY = covariates ? values.covariate.y.predicted : values.controlFigures[MeanY];

@@ -719,16 +719,23 @@ void SingleCaseTab::ControlChoiceChanged()
     const int x = controlloX_->currentIndex(), y = controlloY_->currentIndex();
     const std::array<std::string, 6> texts =
         analysis::ControlFiguresShown(file_, static_cast<std::size_t>(x), static_cast<std::size_t>(y), separator_);
+    // Read-only rather than disabled: the file's figures stay legible (full
+    // contrast) and a screen reader still visits them.
     for (std::size_t i = 0; i < texts.size(); ++i) {
         figures_[i]->setText(Q(texts[i]));
-        figures_[i]->setEnabled(false);
+        figures_[i]->setReadOnly(true);
+        figures_[i]->setAccessibleDescription(QStringLiteral("Dal file dei controlli"));
+        // The window's grey behind the black text: not a field to type in.
+        QPalette palette = figures_[i]->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        figures_[i]->setPalette(palette);
     }
-    // A task is not its own covariate.
+    // A task is not its own covariate: only the other variables are offered.
     for (std::size_t v = 0; v < covariateChecks_.size(); ++v) {
         const bool task = static_cast<int>(v) == x || static_cast<int>(v) == y;
         if (task)
             covariateChecks_[v]->setChecked(false);
-        covariateChecks_[v]->setEnabled(!task);
+        covariateChecks_[v]->setVisible(!task);
     }
 }
 
@@ -764,7 +771,9 @@ void SingleCaseTab::UseTypedFigures()
     usingFile_ = false;
     for (std::size_t i = 0; i < typed_.size(); ++i) {
         figures_[i]->setText(typed_[i]);
-        figures_[i]->setEnabled(true);
+        figures_[i]->setReadOnly(false);
+        figures_[i]->setAccessibleDescription({});
+        figures_[i]->setPalette(QPalette());
     }
     filePath_.clear();
     fileBytes_.clear();

@@ -460,10 +460,12 @@ void TestSingleCaseTab::controlFileWithCovariates()
 {
     ComputeWithCovariates();
     // The six control figures are the file's, shown and not editable.
-    QVERIFY(!Child<QLineEdit>("mediaX")->isEnabled());
+    QVERIFY(Child<QLineEdit>("mediaX")->isReadOnly());
+    QCOMPARE(Child<QLineEdit>("mediaX")->text(), Typed(QStringLiteral("29.5625")));
     QVERIFY(Child<QLabel>("fileControlli")->text().contains(QStringLiteral("File di dati grezzi: 12 controlli")));
     // The tasks are no covariates of their own.
-    QVERIFY(!Child<QCheckBox>("covariata3")->isEnabled());
+    QVERIFY(!Child<QCheckBox>("covariata3")->isVisible());
+    QVERIFY(Child<QCheckBox>("covariata1")->isVisible());
 
     analysis::SingleCaseInputs in;
     in.figures[analysis::ScoreX] = "15";
@@ -504,7 +506,7 @@ void TestSingleCaseTab::controlFileWithCovariates()
 
     // Back to the typed figures.
     Child<QPushButton>("usaDigitati")->click();
-    QVERIFY(Child<QLineEdit>("mediaX")->isEnabled());
+    QVERIFY(!Child<QLineEdit>("mediaX")->isReadOnly());
     QCOMPARE(Child<QLineEdit>("mediaX")->text(), QStringLiteral("100"));
     QCOMPARE(Child<QLineEdit>("punteggioX")->text(), QStringLiteral("15"));
     Compute();
@@ -523,7 +525,7 @@ void TestSingleCaseTab::controlFileRefusedBesideItsButton()
     QCOMPARE(error->text(), QStringLiteral("Errore: ") + QString::fromStdString(read.refusal));
     QVERIFY(error->text().contains(QStringLiteral("riga 3")));
     QCOMPARE(Child<QPushButton>("caricaControlli")->accessibleDescription(), error->text());
-    QVERIFY(Child<QLineEdit>("mediaX")->isEnabled());
+    QVERIFY(!Child<QLineEdit>("mediaX")->isReadOnly());
     QVERIFY(!Child<QComboBox>("controlloX")->isEnabled());
 }
 
@@ -540,14 +542,14 @@ void TestSingleCaseTab::controlFileRestoredTolerantly()
     auto restored = std::make_unique<analysiswindow::SingleCaseTab>();
     restored->RestoreInputs(saved);
     QCOMPARE(restored->Inputs(), saved);
-    QVERIFY(!restored->findChild<QLineEdit*>(QStringLiteral("mediaX"))->isEnabled());
+    QVERIFY(restored->findChild<QLineEdit*>(QStringLiteral("mediaX"))->isReadOnly());
 
     // The file gone: the typed figures, and a note beside the button.
     QVERIFY(QFile::remove(QString::fromStdString(saved.at("fileControlli"))));
     restored = std::make_unique<analysiswindow::SingleCaseTab>();
     restored->RestoreInputs(saved);
     QLineEdit* mean = restored->findChild<QLineEdit*>(QStringLiteral("mediaX"));
-    QVERIFY(mean->isEnabled());
+    QVERIFY(!mean->isReadOnly());
     QCOMPARE(mean->text(), QStringLiteral("100"));
     QLabel* note = restored->findChild<QLabel*>(QStringLiteral("controlliErrore"));
     QVERIFY(note->text().contains(QStringLiteral("si usano i valori digitati")));
