@@ -245,9 +245,10 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
             analysis::ComputeDistribution(task.mean, task.sd, task.score, task.zLower, task.zUpper);
         painter.setPen(Qt::black);
         // A long test name is cut rather than drawn past the edges.
+        // With covariates the controls like the patient: around the predicted
+        // score, with the residual SD.
         const QString title = Shown(task.shown->name)
-                              + (result.covariates ? QStringLiteral(": controlli ") + Shown(result.covariatePhrase)
-                                                         + QStringLiteral(" (atteso ")
+                              + (result.covariates ? QStringLiteral(": controlli simili (atteso ")
                                                    : QStringLiteral(": controlli (media "))
                               + Shown(analysis::ShowFigure(task.mean, separator)) + QStringLiteral(", DS ")
                               + Shown(analysis::ShowFigure(task.sd, separator)) + QStringLiteral(")");
