@@ -36,6 +36,16 @@ std::string TaskSentence(const TaskShown& task, const stats::TaskEstimates& esti
            + "; z_CC = " + task.zCc + " (IC " + level + " %: " + task.zCcInterval + ")";
 }
 
+// "Al test X: …. Al test Y: …. "
+std::string TaskSentences(const SingleCaseResult& shown, const CaseValues& values, long long df, char separator)
+{
+    const SingleCaseNumbers& n = shown.numbers;
+    return "Al test " + shown.nameX + ": "
+           + TaskSentence(shown.x, values.estimates.x, df, n.xHigherIsWorse, shown.levelShown, separator) + ". "
+           + "Al test " + shown.nameY + ": "
+           + TaskSentence(shown.y, values.estimates.y, df, n.yHigherIsWorse, shown.levelShown, separator) + ". ";
+}
+
 std::string BayesSentence(const SingleCaseResult& shown, const CaseValues& values, const std::string& test,
                           char separator)
 {
@@ -68,7 +78,6 @@ std::string CovariateReport(const SingleCaseResult& shown, const CaseValues& val
                             const std::vector<std::string>& covariates, char separator)
 {
     const SingleCaseNumbers& n = shown.numbers;
-    const std::string& level = shown.levelShown;
     const long long df = values.covariate.df;
     std::string patient;
     for (std::size_t c = 0; c < covariates.size() && c < values.patient.covariates.size(); ++c)
@@ -83,10 +92,7 @@ std::string CovariateReport(const SingleCaseResult& shown, const CaseValues& val
     text += "La presenza di un deficit in ciascun test è stata valutata con il test del deficit con covariate, che "
             "confronta il punteggio del paziente con quello atteso dalla regressione del test sulle covariate nei "
             "controlli, trattandone i coefficienti e la deviazione standard residua come stime. ";
-    text += "Al test " + shown.nameX + ": "
-            + TaskSentence(shown.x, values.estimates.x, df, n.xHigherIsWorse, level, separator) + ". ";
-    text += "Al test " + shown.nameY + ": "
-            + TaskSentence(shown.y, values.estimates.y, df, n.yHigherIsWorse, level, separator) + ". ";
+    text += TaskSentences(shown, values, df, separator);
     text += "La differenza tra i due punteggi, rispetto ai controlli " + shown.covariatePhrase + ", ha Z_DCC = "
             + shown.difference.zDcc + "; " + shown.difference.weaker + ". ";
     text += BayesSentence(shown, values, "test bayesiano della differenza standardizzata con covariate", separator);
@@ -104,7 +110,6 @@ std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& va
     if (shown.covariates)
         return CovariateReport(shown, values, covariates, separator);
     const SingleCaseNumbers& n = shown.numbers;
-    const std::string& level = shown.levelShown;
     const long long df = values.result.df;
     std::string text;
     text += "Il punteggio del paziente al test " + shown.nameX + " (" + ShowFigure(n.scoreX, separator)
@@ -117,10 +122,7 @@ std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& va
     text += "La presenza di un deficit in ciascun test è stata valutata con il test t modificato per il caso "
             "singolo, che confronta il punteggio di un solo paziente con un piccolo campione di controllo "
             "trattandone media e deviazione standard come stime. ";
-    text += "Al test " + shown.nameX + ": "
-            + TaskSentence(shown.x, values.estimates.x, df, n.xHigherIsWorse, level, separator) + ". ";
-    text += "Al test " + shown.nameY + ": "
-            + TaskSentence(shown.y, values.estimates.y, df, n.yHigherIsWorse, level, separator) + ". ";
+    text += TaskSentences(shown, values, df, separator);
     text += "La differenza tra i punteggi standardizzati nei due test è stata valutata con il test della "
             "differenza standardizzata, che tiene conto della correlazione tra i test nei controlli: "
             + TTestNotation(values.result.t, df, values.result.pTwoTailed, "bilaterale", separator)

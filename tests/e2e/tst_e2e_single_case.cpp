@@ -67,6 +67,42 @@ QStringList Fields(const QString& line, QChar separator)
     return fields;
 }
 
+// The batch command's one row by its header's names, in the user's mark.
+class BatchRow {
+public:
+    BatchRow(const QByteArray& csv, QChar mark) : mark_(mark)
+    {
+        const QStringList lines = QString::fromUtf8(csv).split(QLatin1Char('\n'));
+        const QChar separator = mark == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
+        header_ = Fields(lines.value(0), separator);
+        row_ = Fields(lines.value(1), separator);
+    }
+    double Column(const char* name) const
+    {
+        QString text = row_.value(header_.indexOf(QString::fromLatin1(name)));
+        return text.replace(mark_, QLatin1Char('.')).toDouble();
+    }
+    // The column as the window shows it: `decimals` digits, the minus sign.
+    QString Shown(const char* name, int decimals) const
+    {
+        QString text = QString::number(Column(name), 'f', decimals).replace(QLatin1Char('.'), mark_);
+        return text.startsWith(QLatin1Char('-')) ? kMinus + text.mid(1) : text;
+    }
+
+private:
+    QChar mark_;
+    QStringList header_, row_;
+};
+
+// The k-th accessible name starting with prefix, after it; empty when none.
+QString Nth(const QList<Node>& tree, const QString& prefix, int k)
+{
+    for (const Node& n : tree)
+        if (n.name.startsWith(prefix) && k-- == 0)
+            return n.name.mid(prefix.size());
+    return QString();
+}
+
 } // namespace
 
 class E2eSingleCase : public QObject {
@@ -82,7 +118,7 @@ private slots:
     void controlFileRoad();
 
 private:
-    // The host in home_ with the locale and scale, its window on the screen.
+    // The host in a new home_ with the locale and scale, its window on the screen.
     void StartHost(const QString& locale, const QString& scale, QString& window);
     bool Driver(const QStringList& args, QJsonValue* answer = nullptr);
     QList<Node> Tree();
@@ -183,6 +219,8 @@ void E2eSingleCase::SaveThrough(const QString& window, const QString& accessKey,
 
 void E2eSingleCase::StartHost(const QString& locale, const QString& scale, QString& window)
 {
+    home_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(home_->isValid());
     const QDir dir(home_->path());
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
@@ -227,14 +265,12 @@ void E2eSingleCase::keyboardRoad()
     const QString tag = (mark == QLatin1Char(',') ? QStringLiteral("comma") : QStringLiteral("point"))
                         + QStringLiteral("-scale") + scale
                         + (display_.HasWindowManager() ? QStringLiteral("-openbox") : QString());
-    home_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(home_->isValid());
-    const QDir dir(home_->path());
-
     QString window;
     StartHost(locale, scale, window);
     if (QTest::currentTestFailed())
         return;
+    const QDir dir(home_->path());
+
 
     // The fields are named by their captions for the screen reader.
     QList<Node> tree;
@@ -283,44 +319,24 @@ void E2eSingleCase::keyboardRoad()
                     {QStringLiteral("--estimates"), QStringLiteral("--bayes"), QStringLiteral("--verdict"),
                      input.fileName()},
                     &batchCsv, nullptr, 30000, batchEnv));
-    const QStringList lines = QString::fromUtf8(batchCsv).split(QLatin1Char('\n'));
-    const QChar separator = mark == QLatin1Char(',') ? QLatin1Char(';') : QLatin1Char(',');
-    const QStringList header = Fields(lines.at(0), separator);
-    const QStringList row = Fields(lines.at(1), separator);
-    const auto column = [&](const char* name) {
-        QString text = row.at(header.indexOf(QString::fromLatin1(name)));
-        return text.replace(mark, QLatin1Char('.')).toDouble();
-    };
-    const auto shown = [&](double v, int decimals) {
-        QString text = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), mark);
-        return text.startsWith(QLatin1Char('-')) ? kMinus + text.mid(1) : text;
-    };
+    const BatchRow batch(batchCsv, mark);
     // Read in reading order: X's group, Y's, then the difference's.
-    QStringList names;
-    for (const Node& n : tree)
-        names.append(n.name);
-    const auto nth = [&](const QString& prefix, int k) {
-        for (const QString& name : names)
-            if (name.startsWith(prefix) && k-- == 0)
-                return name.mid(prefix.size());
-        return QString();
-    };
-    QCOMPARE(nth(QStringLiteral("t: "), 0), shown(column("x_t"), 2));
-    QCOMPARE(nth(QStringLiteral("t: "), 1), shown(column("y_t"), 2));
-    QCOMPARE(nth(QStringLiteral("t (in valore assoluto): "), 0), shown(column("t"), 2));
-    QCOMPARE(nth(QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("27"));
+    QCOMPARE(Nth(tree, QStringLiteral("t: "), 0), batch.Shown("x_t", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("t: "), 1), batch.Shown("y_t", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("t (in valore assoluto): "), 0), batch.Shown("t", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("27"));
     // Both tasks' scores lie below the controls' means: p and the
     // percentage below are the command's one-tailed ones.
-    QCOMPARE(nth(QStringLiteral("p unilaterale (verso punteggi più bassi): "), 0), shown(column("x_p_one_tailed"), 4));
-    QCOMPARE(nth(QStringLiteral("Controlli con punteggio più basso: "), 1),
-             shown(column("y_percent_below"), 2) + QStringLiteral(" %"));
-    QCOMPARE(nth(QStringLiteral("p bilaterale: "), 0), shown(column("p_two_tailed"), 4));
-    QCOMPARE(nth(QStringLiteral("Z_DCC: "), 0), shown(column("z_dcc"), 2));
-    QCOMPARE(nth(QStringLiteral("Test bayesiano (prior calibrato): p bilaterale: "), 0),
-             shown(column("bayes_p_two_tailed"), 4));
-    QCOMPARE(nth(QStringLiteral("Prestazione peggiore (in punti z): "), 0), QStringLiteral("Memoria"));
-    QVERIFY2(nth(QStringLiteral("Verdetto: "), 0).startsWith(QStringLiteral("Dissociazione classica: deficit a Memoria")),
-             qPrintable(nth(QStringLiteral("Verdetto: "), 0)));
+    QCOMPARE(Nth(tree, QStringLiteral("p unilaterale (verso punteggi più bassi): "), 0), batch.Shown("x_p_one_tailed", 4));
+    QCOMPARE(Nth(tree, QStringLiteral("Controlli con punteggio più basso: "), 1),
+             batch.Shown("y_percent_below", 2) + QStringLiteral(" %"));
+    QCOMPARE(Nth(tree, QStringLiteral("p bilaterale: "), 0), batch.Shown("p_two_tailed", 4));
+    QCOMPARE(Nth(tree, QStringLiteral("Z_DCC: "), 0), batch.Shown("z_dcc", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("Test bayesiano (prior calibrato): p bilaterale: "), 0),
+             batch.Shown("bayes_p_two_tailed", 4));
+    QCOMPARE(Nth(tree, QStringLiteral("Prestazione peggiore (in punti z): "), 0), QStringLiteral("Memoria"));
+    QVERIFY2(Nth(tree, QStringLiteral("Verdetto: "), 0).startsWith(QStringLiteral("Dissociazione classica: deficit a Memoria")),
+             qPrintable(Nth(tree, QStringLiteral("Verdetto: "), 0)));
 
     // The report, the CSV and the PDF, each named without an extension.
     SaveThrough(window, QStringLiteral("alt+s"), QStringLiteral("Salva relazione"), dir.filePath(QStringLiteral("relazione")));
@@ -343,8 +359,8 @@ void E2eSingleCase::keyboardRoad()
     QFile reportFile(report);
     QVERIFY(reportFile.open(QIODevice::ReadOnly));
     const QString paragraph = QString::fromUtf8(reportFile.readAll());
-    const QString tNotation = QStringLiteral("t(27) = ") + shown(column("x_t"), 2) + QStringLiteral("; p unilaterale = ")
-                              + shown(column("x_p_one_tailed"), 3);
+    const QString tNotation = QStringLiteral("t(27) = ") + batch.Shown("x_t", 2) + QStringLiteral("; p unilaterale = ")
+                              + batch.Shown("x_p_one_tailed", 3);
     QVERIFY2(paragraph.contains(tNotation), qPrintable(tNotation + QLatin1Char('\n') + paragraph));
 
     // The PDF's text is selectable and holds the figures, each page its number.
@@ -398,8 +414,10 @@ void E2eSingleCase::controlFileRoad()
     const QString tag = (mark == QLatin1Char(',') ? QStringLiteral("comma") : QStringLiteral("point"))
                         + QStringLiteral("-scale") + scale
                         + (display_.HasWindowManager() ? QStringLiteral("-openbox") : QString());
-    home_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(home_->isValid());
+    QString window;
+    StartHost(locale, scale, window);
+    if (QTest::currentTestFailed())
+        return;
     const QDir dir(home_->path());
     const QString controls = dir.filePath(QStringLiteral("controlli.csv"));
     QFile controlFile(controls);
@@ -410,10 +428,6 @@ void E2eSingleCase::controlFileRoad()
                       "24.5,35.25,75,6\n39,50,60,18\n");
     controlFile.close();
 
-    QString window;
-    StartHost(locale, scale, window);
-    if (QTest::currentTestFailed())
-        return;
     QList<Node> tree;
     QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 40000));
     // The scores, then the file.
@@ -459,41 +473,21 @@ void E2eSingleCase::controlFileRoad()
                      QStringLiteral("--estimates"), QStringLiteral("--bayes"), QStringLiteral("--verdict"),
                      patients.fileName()},
                     &batchCsv, nullptr, 30000, batchEnv));
-    const QStringList lines = QString::fromUtf8(batchCsv).split(QLatin1Char('\n'));
-    const QStringList header = Fields(lines.at(0), separator);
-    const QStringList row = Fields(lines.at(1), separator);
-    const auto column = [&](const char* name) {
-        QString text = row.at(header.indexOf(QString::fromLatin1(name)));
-        return text.replace(mark, QLatin1Char('.')).toDouble();
-    };
-    const auto shown = [&](double v, int decimals) {
-        QString text = QString::number(v, 'f', decimals).replace(QLatin1Char('.'), mark);
-        return text.startsWith(QLatin1Char('-')) ? kMinus + text.mid(1) : text;
-    };
-    QStringList names;
-    for (const Node& n : tree)
-        names.append(n.name);
-    const auto nth = [&](const QString& prefix, int k) {
-        for (const QString& name : names)
-            if (name.startsWith(prefix) && k-- == 0)
-                return name.mid(prefix.size());
-        return QString();
-    };
-    QCOMPARE(nth(QStringLiteral("t: "), 0), shown(column("x_t"), 2));
-    QCOMPARE(nth(QStringLiteral("t: "), 1), shown(column("y_t"), 2));
-    QCOMPARE(nth(QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("9"));
-    QCOMPARE(nth(QStringLiteral("Z_DCC (con covariate): "), 0), shown(column("z_dcc"), 2));
-    QCOMPARE(nth(QStringLiteral("Test bayesiano con covariate (prior calibrato): p bilaterale: "), 0),
-             shown(column("bayes_p_two_tailed"), 4));
-    QVERIFY(nth(QStringLiteral("Base della conclusione: "), 0).contains(QStringLiteral("test bayesiano")));
-    QVERIFY(!names.contains(QStringLiteral("t (in valore assoluto): ") + shown(column("x_t"), 2)));
+    const BatchRow batch(batchCsv, mark);
+    QCOMPARE(Nth(tree, QStringLiteral("t: "), 0), batch.Shown("x_t", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("t: "), 1), batch.Shown("y_t", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("Gradi di libertà: "), 0), QStringLiteral("9"));
+    QCOMPARE(Nth(tree, QStringLiteral("Z_DCC (con covariate): "), 0), batch.Shown("z_dcc", 2));
+    QCOMPARE(Nth(tree, QStringLiteral("Test bayesiano con covariate (prior calibrato): p bilaterale: "), 0),
+             batch.Shown("bayes_p_two_tailed", 4));
+    QVERIFY(Nth(tree, QStringLiteral("Base della conclusione: "), 0).contains(QStringLiteral("test bayesiano")));
+    QVERIFY(Nth(tree, QStringLiteral("t (in valore assoluto): "), 0).isEmpty());
 
     SaveThrough(window, QStringLiteral("alt+v"), QStringLiteral("Esporta CSV"), dir.filePath(QStringLiteral("caso")));
     const QString csv = dir.filePath(QStringLiteral("caso.csv"));
     QVERIFY(WaitFor([&] { return QFile::exists(csv); }, 15000));
     QFile csvFile(csv);
     QVERIFY(WaitFor([&] { return csvFile.open(QIODevice::ReadOnly) && csvFile.size() > 0; }, 15000));
-    // The window names the file by its name; the row's line is 2 in both.
     QCOMPARE(csvFile.readAll(), batchCsv);
 
     QVERIFY(desktop_->Focus(window));
