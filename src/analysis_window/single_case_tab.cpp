@@ -260,7 +260,7 @@ void SingleCaseTab::BuildInputs()
     auto* controls = new QGridLayout(controlsGroup_);
     int controlRow = 0;
     auto* fileButtons = new QHBoxLayout;
-    caricaControlli_ = MakeButton(controlsGroup_, "caricaControlli", QStringLiteral("Carica co&ntrolli…"));
+    caricaControlli_ = MakeButton(controlsGroup_, "caricaControlli", QStringLiteral("Car&ica controlli…"));
     usaDigitati_ = MakeButton(controlsGroup_, "usaDigitati", QStringLiteral("&Usa valori digitati"));
     usaDigitati_->setEnabled(false);
     fileButtons->addWidget(caricaControlli_);
@@ -306,7 +306,7 @@ void SingleCaseTab::BuildInputs()
     grid->addWidget(controlsGroup_, row++, 0, 1, 2);
 
     auto* buttons = new QHBoxLayout;
-    importa_ = MakeButton(inputsGroup_, "importa", QStringLiteral("&Importa dal foglio di lavoro"));
+    importa_ = MakeButton(inputsGroup_, "importa", QStringLiteral("Importa &dal foglio di lavoro"));
     calcola_ = MakeButton(inputsGroup_, "calcola", QStringLiteral("&Calcola"));
     buttons->addWidget(importa_);
     buttons->addStretch(1);

@@ -431,8 +431,11 @@ void TestSingleCaseTab::LoadControls(const QString& path)
         dialog.selectFile(path);
         return true;
     };
-    Child<QPushButton>("caricaControlli")->setFocus();
-    QTest::keyClick(Child<QPushButton>("caricaControlli"), Qt::Key_Space);
+    // Its access key, from wherever the focus is; the button's animated
+    // click ends on Qt's timer.
+    QSignalSpy clicked(Child<QPushButton>("caricaControlli"), &QPushButton::clicked);
+    QTest::keyClick(tab_.get(), Qt::Key_I, Qt::AltModifier);
+    QVERIFY(clicked.wait(5000));
 }
 
 void TestSingleCaseTab::ComputeWithCovariates()

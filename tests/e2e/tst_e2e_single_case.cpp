@@ -432,7 +432,7 @@ void E2eSingleCase::controlFileRoad()
     QVERIFY(WaitFor([&] { return !(tree = Tree()).isEmpty(); }, 40000));
     // The scores, then the file.
     QVERIFY(desktop_->Keys(KeysFor(QStringLiteral("\t\t\t\t\t\t\t\t15\t35\t"))));
-    QVERIFY(desktop_->Keys({QStringLiteral("alt+n")}));
+    QVERIFY(desktop_->Keys({QStringLiteral("alt+i")}));
     const QString dialog = desktop_->WaitForWindow(QStringLiteral("Carica controlli"));
     QVERIFY2(!dialog.isEmpty(), "no open dialog");
     QVERIFY(desktop_->Keys({QStringLiteral("ctrl+a")}));
