@@ -105,6 +105,19 @@ CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separato
     return values;
 }
 
+std::string ReadPatientField(const std::string& text, const std::string& column)
+{
+    // Each field decides its own mark, as ReadFigure's do.
+    const command::DecimalMark mark;
+    std::string point, refusal;
+    if (!mark.ToPoint(text, point, refusal))
+        return rules::RefusedEntryWarning(column, text, refusal);
+    const auto read = normative::ReadPatientValue(point, column);
+    if (const auto* problem = std::get_if<std::string>(&read))
+        return "Errore di input\r" + *problem;
+    return {};
+}
+
 ControlVariables ReadControlVariables(const std::string& bytes, const std::string& name)
 {
     ControlVariables variables;

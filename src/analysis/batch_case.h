@@ -65,6 +65,11 @@ struct CaseValues {
 // file whose decimal mark its first figure with one decides.
 CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separator, const CaseOptions& options);
 
+// A patient's value for a control file's column (a score with covariates,
+// or a covariate's) as typed, read as the batch command reads it: empty
+// when accepted, else its refusal (lines broken by CR) naming the column.
+std::string ReadPatientField(const std::string& text, const std::string& column);
+
 // A control file's variables, or the batch command's refusal of it (naming
 // the line and field). `name` is how the messages name the file.
 struct ControlVariables {

@@ -181,6 +181,18 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
         point = point || text.find('.') != std::string::npos;
         comma = comma || text.find(',') != std::string::npos;
     }
+    // With covariates the scores and the covariates' values are read as the
+    // batch command reads a patient's row: each refusal beside its field.
+    if (covariates) {
+        const ControlFileInputs& c = inputs.controls;
+        for (const auto& [field, task] : {std::pair{ScoreX, &c.taskX}, std::pair{ScoreY, &c.taskY}})
+            result.fieldErrors[field] = FieldMessage(ReadPatientField(inputs.figures[field], *task));
+        result.covariateErrors.resize(c.covariates.size());
+        for (std::size_t k = 0; k < c.covariates.size(); ++k)
+            result.covariateErrors[k] =
+                FieldMessage(ReadPatientField(k < c.covariateValues.size() ? c.covariateValues[k] : std::string(),
+                                              c.covariates[k]));
+    }
     std::vector<std::string> covariateValues = inputs.controls.covariateValues;
     for (const std::string& text : covariateValues) {
         point = point || text.find('.') != std::string::npos;

@@ -103,7 +103,8 @@ struct SingleCaseResult {
     std::array<std::string, 6> controlFigures;
     std::string predictedX, predictedY;
     std::string basis;
-    std::string covariatePhrase;  // "di pari età e scolarità", from the covariates' names
+    std::string covariatePhrase;
+    std::vector<std::string> covariateErrors;  // beside each covariate's value; empty when fine  // "di pari età e scolarità", from the covariates' names
 };
 
 SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separator);

@@ -673,6 +673,7 @@ bool SingleCaseTab::LoadControlFile(const QString& path)
     covariateChecks_.clear();
     covariateLabels_.clear();
     covariateValues_.clear();
+    covariateErrors_.clear();
     const qreal em = QFontMetricsF(font()).averageCharWidth();
     for (std::size_t v = 0; v < file_.names.size(); ++v) {
         const QString variable = Q(file_.names[v]);
@@ -691,14 +692,19 @@ bool SingleCaseTab::LoadControlFile(const QString& path)
         label->setBuddy(field);
         label->hide();
         field->hide();
-        const int at = static_cast<int>(v) * 2;
+        QLabel* error = MakeErrorLabel(covariatePanel_, QStringLiteral("valoreCovariata%1Errore").arg(v + 1));
+        const int at = static_cast<int>(v) * 3;
         covariateGrid_->addWidget(box, at, 0, 1, 2);
         covariateGrid_->addWidget(label, at + 1, 0);
         covariateGrid_->addWidget(field, at + 1, 1);
-        connect(box, &QCheckBox::toggled, this, [label, field](bool on) {
+        covariateGrid_->addWidget(error, at + 2, 0, 1, 2);
+        connect(box, &QCheckBox::toggled, this, [label, field, error](bool on) {
             label->setVisible(on);
             field->setVisible(on);
+            if (!on)
+                error->hide();
         });
+        covariateErrors_.push_back(error);
         covariateChecks_.push_back(box);
         covariateLabels_.push_back(label);
         covariateValues_.push_back(field);
@@ -788,6 +794,7 @@ void SingleCaseTab::UseTypedFigures()
     covariateChecks_.clear();
     covariateLabels_.clear();
     covariateValues_.clear();
+    covariateErrors_.clear();
     usaDigitati_->setEnabled(false);
     fileControlli_->setText(QStringLiteral("Nessun file: si usano i valori digitati."));
     fileControlli_->setAccessibleName(fileControlli_->text());
@@ -921,6 +928,20 @@ void SingleCaseTab::ShowResult(const analysis::SingleCaseResult& result)
     for (const char* name : {"dT", "dGl", "dP", "dPercentuale"})
         static_cast<QFormLayout*>(differenza_->layout())->setRowVisible(values_.at(name), !result.covariates);
     ShowControlRefusal(Q(result.controlRefusal));
+    // Each chosen covariate's refusal beside its value, in the choice's order.
+    std::size_t chosen = 0;
+    for (std::size_t v = 0; v < covariateChecks_.size(); ++v) {
+        const bool checked = covariateChecks_[v]->isChecked();
+        const QString error = checked && chosen < result.covariateErrors.size()
+                                  ? Q(result.covariateErrors[chosen]) : QString();
+        chosen += checked ? 1 : 0;
+        const QString text = error.isEmpty() ? QString() : QStringLiteral("Errore: ") + error;
+        covariateErrors_[v]->setText(text);
+        covariateErrors_[v]->setVisible(!text.isEmpty());
+        covariateValues_[v]->setAccessibleDescription(text);
+        if (!text.isEmpty() && !firstBad)
+            firstBad = covariateValues_[v];
+    }
 
     plane_->Show(shown_);
     distributions_->Show(shown_);

@@ -128,6 +128,7 @@ private:
     std::vector<QCheckBox*> covariateChecks_;   // one per variable of the file
     std::vector<QLabel*> covariateLabels_;
     std::vector<QLineEdit*> covariateValues_;   // the patient's value, shown when checked
+    std::vector<QLabel*> covariateErrors_;      // its refusal
     QPushButton* usaDigitati_ = nullptr;
     QPushButton* importa_ = nullptr;
     QPushButton* calcola_ = nullptr;

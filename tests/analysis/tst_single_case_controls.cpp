@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -277,7 +278,14 @@ void TestSingleCaseControls::refusals()
     } else {
         QVERIFY(r.controlRefusal.empty());
         QCOMPARE(QString::fromStdString(r.csv), QString::fromStdString(batch.csv));
-        QCOMPARE(QString::fromStdString(r.refusal), QString::fromStdString(Row(batch.csv, separator).at("error")));
+        const std::string error = Row(batch.csv, separator).at("error");
+        QCOMPARE(QString::fromStdString(r.refusal), QString::fromStdString(error));
+        // The same reason beside the field it concerns.
+        std::vector<std::string> besides = r.covariateErrors;
+        besides.push_back(r.fieldErrors[analysis::ScoreX]);
+        QCOMPARE(std::count_if(besides.begin(), besides.end(),
+                               [&](const std::string& e) { return !e.empty() && error.find(e) != std::string::npos; }),
+                 1);
     }
 }
 

@@ -108,6 +108,7 @@ private slots:
     void tabOrderFollowsTheReading();
     void picturesWriteWithTheUsersMark();
     void controlFileWithCovariates();
+    void covariateValueRefusedBesideItsField();
     void controlFileRefusedBesideItsButton();
     void controlFileRestoredTolerantly();
 
@@ -515,6 +516,23 @@ void TestSingleCaseTab::controlFileWithCovariates()
     Compute();
     QVERIFY(Child<QLabel>("dT")->isVisible());
     QVERIFY(!Child<QLabel>("xAtteso")->isVisible());
+}
+
+void TestSingleCaseTab::covariateValueRefusedBesideItsField()
+{
+    LoadControls(WriteControls(RawControls));
+    QTest::keyClick(Child<QCheckBox>("covariata1"), Qt::Key_Space);
+    QTest::keyClicks(Child<QLineEdit>("valoreCovariata1"), QStringLiteral("anni"));
+    TypeFigures({"", "", "", "", "", "", "15", "35"});
+    Child<QComboBox>("controlloX")->setCurrentIndex(2);
+    Child<QComboBox>("controlloY")->setCurrentIndex(3);
+    Compute();
+    QLabel* error = Child<QLabel>("valoreCovariata1Errore");
+    QVERIFY(error->isVisible());
+    QVERIFY2(error->text().contains(QStringLiteral("age")), qPrintable(error->text()));
+    QCOMPARE(Child<QLineEdit>("valoreCovariata1")->accessibleDescription(), error->text());
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("valoreCovariata1"));
+    QVERIFY(Child<QLabel>("stato")->text().startsWith(QStringLiteral("Caso non calcolato")));
 }
 
 void TestSingleCaseTab::controlFileRefusedBesideItsButton()
