@@ -668,12 +668,7 @@ bool SingleCaseTab::LoadControlFile(const QString& path)
         const QSignalBlocker block(controlloY_);
         controlloY_->setCurrentIndex(1);
     }
-    for (QWidget* w : covariatePanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete w;
-    covariateChecks_.clear();
-    covariateLabels_.clear();
-    covariateValues_.clear();
-    covariateErrors_.clear();
+    ClearCovariates();
     const qreal em = QFontMetricsF(font()).averageCharWidth();
     for (std::size_t v = 0; v < file_.names.size(); ++v) {
         const QString variable = Q(file_.names[v]);
@@ -716,6 +711,16 @@ bool SingleCaseTab::LoadControlFile(const QString& path)
     ControlChoiceChanged();
     ApplyTabOrder();
     return true;
+}
+
+void SingleCaseTab::ClearCovariates()
+{
+    for (QWidget* w : covariatePanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete w;
+    covariateChecks_.clear();
+    covariateLabels_.clear();
+    covariateValues_.clear();
+    covariateErrors_.clear();
 }
 
 void SingleCaseTab::ControlChoiceChanged()
@@ -789,12 +794,7 @@ void SingleCaseTab::UseTypedFigures()
         combo->clear();
         combo->setEnabled(false);
     }
-    for (QWidget* w : covariatePanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete w;
-    covariateChecks_.clear();
-    covariateLabels_.clear();
-    covariateValues_.clear();
-    covariateErrors_.clear();
+    ClearCovariates();
     usaDigitati_->setEnabled(false);
     fileControlli_->setText(QStringLiteral("Nessun file: si usano i valori digitati."));
     fileControlli_->setAccessibleName(fileControlli_->text());

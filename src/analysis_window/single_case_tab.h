@@ -89,6 +89,8 @@ private:
     bool LoadControlFile(const QString& path);
     void ShowControlRefusal(const QString& text);
     void UseTypedFigures();
+    // The covariates' check boxes, values and refusals removed.
+    void ClearCovariates();
     void ApplyTabOrder();
     void CancelComputation();
 
