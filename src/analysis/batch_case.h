@@ -8,9 +8,12 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "batch/case_inputs.h"
 #include "bayes/bayes_difference.h"
 #include "estimates/estimates.h"
+#include "normative/covariate_test.h"
 #include "verdict/verdict.h"
 #include "stats/discrepancy.h"
 
@@ -42,6 +45,16 @@ struct CaseValues {
     stats::CaseEstimates estimates;
     stats::BayesDifference bayes;
     std::optional<rules::Verdict> verdict;
+    // With a control file: its refusal (the file or a choice; nothing else
+    // is then set), the six control figures it gives (means, SDs, r, n of
+    // the tasks), and with covariates the tests against the predicted
+    // scores (estimates then holds them, inputs and result are unset).
+    bool controls = false;
+    bool covariates = false;
+    std::string controlRefusal;
+    std::array<double, 6> controlFigures{};
+    normative::CovariateCase covariate;
+    batch::PatientValues patient;  // the scores and covariate values as read
     // The header and the one row of the batch command's CSV (line 1), with
     // the estimates, the Bayesian test and the verdict, in the style the
     // separator calls for (',' → semicolons and decimal commas).
@@ -51,5 +64,39 @@ struct CaseValues {
 // The eight figures through the batch command's steps, as one line of a
 // file whose decimal mark its first figure with one decides.
 CaseValues EvaluateCase(const std::array<std::string, 8>& figures, char separator, const CaseOptions& options);
+
+// A patient's value for a control file's column (a score with covariates,
+// or a covariate's) as typed, read as the batch command reads it: empty
+// when accepted, else its refusal (lines broken by CR) naming the column.
+std::string ReadPatientField(const std::string& text, const std::string& column);
+
+// A control file's variables, or the batch command's refusal of it (naming
+// the line and field). `name` is how the messages name the file.
+struct ControlVariables {
+    std::vector<std::string> names;
+    std::vector<double> means, sds, correlations;  // the sample's, as control_sample.h
+    bool summary = false;
+    long long sampleSize = 0;
+    std::string refusal;
+};
+ControlVariables ReadControlVariables(const std::string& bytes, const std::string& name);
+
+// A control file with its tasks, covariates and the patient's covariate
+// values as typed.
+struct ControlChoice {
+    std::string bytes;
+    std::string name;
+    std::string taskX, taskY;
+    std::vector<std::string> covariates;
+    std::vector<std::string> covariateValues;
+};
+
+// The patient's two scores against the control file: what
+// `nalf_it-batch --controls FILE --task X --task Y [--covariate C]...
+// --estimates --bayes --verdict` gives for a patients' file of one row
+// (line 2, after the header of the tasks' and covariates' names), with its
+// CSV header and row.
+CaseValues EvaluateControlCase(const ControlChoice& choice, const std::string& scoreX, const std::string& scoreY,
+                               char separator, const CaseOptions& options);
 
 } // namespace analysis

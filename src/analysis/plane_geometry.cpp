@@ -8,17 +8,28 @@
 
 namespace analysis {
 
+double DeficitCutOffAt(long long df, double h, double alpha, bool higherIsWorse)
+{
+    const boost::math::students_t t(static_cast<double>(df));
+    const double critical = boost::math::quantile(boost::math::complement(t, alpha));
+    const double z = critical * std::sqrt(1 + h);
+    return higherIsWorse ? z : -z;
+}
+
 double DeficitCutOff(long long sampleSize, double alpha, bool higherIsWorse)
 {
-    const double n = static_cast<double>(sampleSize);
-    const boost::math::students_t t(n - 1);
-    const double critical = boost::math::quantile(boost::math::complement(t, alpha));
-    const double z = critical * std::sqrt((n + 1) / n);
-    return higherIsWorse ? z : -z;
+    return DeficitCutOffAt(sampleSize - 1, 1 / static_cast<double>(sampleSize), alpha, higherIsWorse);
 }
 
 PlaneGeometry ComputePlane(double zX, double zY, double correlation, long long sampleSize, double alpha,
                            bool xHigherIsWorse, bool yHigherIsWorse, int segments)
+{
+    return ComputePlaneAt(zX, zY, correlation, sampleSize - 1, 1 / static_cast<double>(sampleSize), alpha,
+                          xHigherIsWorse, yHigherIsWorse, segments);
+}
+
+PlaneGeometry ComputePlaneAt(double zX, double zY, double correlation, long long df, double h, double alpha,
+                             bool xHigherIsWorse, bool yHigherIsWorse, int segments)
 {
     PlaneGeometry plane;
     const double major = std::sqrt(1 + correlation);
@@ -36,8 +47,8 @@ PlaneGeometry ComputePlane(double zX, double zY, double correlation, long long s
         }
         plane.contours.push_back(std::move(contour));
     }
-    plane.cutX = DeficitCutOff(sampleSize, alpha, xHigherIsWorse);
-    plane.cutY = DeficitCutOff(sampleSize, alpha, yHigherIsWorse);
+    plane.cutX = DeficitCutOffAt(df, h, alpha, xHigherIsWorse);
+    plane.cutY = DeficitCutOffAt(df, h, alpha, yHigherIsWorse);
     plane.patient = {zX, zY};
 
     // The 99 % ellipse reaches c99 on each axis (unit variances).

@@ -8,7 +8,10 @@
 // its axes along (1, 1) and (1, -1) with half-lengths c sqrt(1 + r) and
 // c sqrt(1 - r). The deficit test's cut-off on a task is the standardized
 // score whose modified t, z / sqrt((n + 1) / n), is Student's one-tailed
-// critical value at alpha with n - 1 degrees of freedom.
+// critical value at alpha with n - 1 degrees of freedom. Against controls
+// with the patient's covariate values the scores are the effect sizes z_cc,
+// the t is z_cc / sqrt(1 + h) with n - 1 - k degrees of freedom, and the
+// ellipses are at the tasks' partial correlation.
 //
 // The distributions: each task's controls as the normal with the sample's
 // mean and SD, the case's score, and the interval estimate of its z_cc in
@@ -41,9 +44,16 @@ struct PlaneGeometry {
 PlaneGeometry ComputePlane(double zX, double zY, double correlation, long long sampleSize, double alpha,
                            bool xHigherIsWorse, bool yHigherIsWorse, int segments = 144);
 
+// The same with the deficit tests' degrees of freedom and the variance
+// factor h of their mean (n - 1 and 1/n without covariates).
+PlaneGeometry ComputePlaneAt(double zX, double zY, double correlation, long long df, double h, double alpha,
+                             bool xHigherIsWorse, bool yHigherIsWorse, int segments = 144);
+
 // The standardized cut-off of the modified t test, positive when higher is
-// worse, negative otherwise.
+// worse, negative otherwise; At: with df and h, the critical t times
+// sqrt(1 + h).
 double DeficitCutOff(long long sampleSize, double alpha, bool higherIsWorse);
+double DeficitCutOffAt(long long df, double h, double alpha, bool higherIsWorse);
 
 struct DistributionGeometry {
     double low = 0, high = 0;     // the score axis's range

@@ -1,5 +1,6 @@
 #include "analysis/single_case_model.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -94,6 +95,46 @@ std::string VerdictWords(rules::Verdict verdict, const std::string& x, const std
 
 } // namespace
 
+ControlFileShown ReadControlFileShown(const std::string& bytes, const std::string& name)
+{
+    const ControlVariables read = ReadControlVariables(bytes, name);
+    ControlFileShown shown;
+    shown.refusal = read.refusal;
+    if (!read.refusal.empty())
+        return shown;
+    shown.names = read.names;
+    shown.means = read.means;
+    shown.sds = read.sds;
+    shown.correlations = read.correlations;
+    shown.sampleSize = read.sampleSize;
+    shown.description = std::string(read.summary ? "File di dati riassuntivi: " : "File di dati grezzi: ")
+                        + ShowInteger(read.sampleSize) + " controlli, " + ShowInteger(static_cast<long long>(read.names.size()))
+                        + (read.names.size() == 1 ? " variabile." : " variabili.");
+    return shown;
+}
+
+std::array<std::string, 6> ControlFiguresShown(const ControlFileShown& file, std::size_t x, std::size_t y,
+                                               char separator)
+{
+    std::array<std::string, 6> texts;
+    const std::size_t p = file.names.size();
+    if (x >= p || y >= p)
+        return texts;
+    texts = {ShowFigure(file.means[x], separator), ShowFigure(file.sds[x], separator),
+             ShowFigure(file.means[y], separator), ShowFigure(file.sds[y], separator),
+             ShowFigure(file.correlations[x * p + y], separator), ShowInteger(file.sampleSize)};
+    return texts;
+}
+
+std::string CovariatePhrase(const std::vector<std::string>& names)
+{
+    // "Pari" agrees with any name, in either gender and number.
+    std::string phrase = "di pari ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+        phrase += (i == 0 ? "" : i + 1 == names.size() ? " e " : ", ") + names[i];
+    return phrase;
+}
+
 std::string FieldMessage(const std::string& warning)
 {
     std::string out;
@@ -114,24 +155,52 @@ std::string FieldMessage(const std::string& warning)
 SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separator)
 {
     SingleCaseResult result;
-    result.nameX = inputs.nameX.empty() ? "X" : inputs.nameX;
-    result.nameY = inputs.nameY.empty() ? "Y" : inputs.nameY;
+    // Unnamed tasks take their variables' names from a control file.
+    const bool fileNames = inputs.controls.used;
+    result.nameX = !inputs.nameX.empty() ? inputs.nameX : fileNames ? inputs.controls.taskX : "X";
+    result.nameY = !inputs.nameY.empty() ? inputs.nameY : fileNames ? inputs.controls.taskY : "Y";
+
+    const bool controls = inputs.controls.used;
+    const bool covariates = controls && !inputs.controls.covariates.empty();
+    result.controls = controls;
+    result.covariates = covariates;
 
     // The figures go to the batch command's steps as typed when they share
     // one decimal mark, as a file's would, so its refusals quote them as
     // typed; a point in one field and a comma in another, which the window
-    // accepts, go with the point.
+    // accepts, go with the point. With a control file only the scores are
+    // typed (and read by the entry rules only without covariates).
     std::array<std::string, 8> pointTexts;
     bool point = false, comma = false;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = controls ? ScoreX : 0; i < 8; ++i) {
         const std::string& text = inputs.figures[static_cast<std::size_t>(i)];
         FigureReading reading = ReadFigure(i, text, separator);
-        if (!reading.warning.empty())
+        if (!reading.warning.empty() && !covariates)
             result.fieldErrors[static_cast<std::size_t>(i)] = FieldMessage(reading.warning);
         pointTexts[static_cast<std::size_t>(i)] = reading.pointText.empty() ? text : reading.pointText;
         point = point || text.find('.') != std::string::npos;
         comma = comma || text.find(',') != std::string::npos;
     }
+    // With covariates the scores and the covariates' values are read as the
+    // batch command reads a patient's row: each refusal beside its field.
+    if (covariates) {
+        const ControlFileInputs& c = inputs.controls;
+        for (const auto& [field, task] : {std::pair{ScoreX, &c.taskX}, std::pair{ScoreY, &c.taskY}})
+            result.fieldErrors[field] = FieldMessage(ReadPatientField(inputs.figures[field], *task));
+        result.covariateErrors.resize(c.covariates.size());
+        for (std::size_t k = 0; k < c.covariates.size(); ++k)
+            result.covariateErrors[k] =
+                FieldMessage(ReadPatientField(k < c.covariateValues.size() ? c.covariateValues[k] : std::string(),
+                                              c.covariates[k]));
+    }
+    std::vector<std::string> covariateValues = inputs.controls.covariateValues;
+    for (const std::string& text : covariateValues) {
+        point = point || text.find('.') != std::string::npos;
+        comma = comma || text.find(',') != std::string::npos;
+    }
+    if (point && comma)
+        for (std::string& text : covariateValues)
+            std::replace(text.begin(), text.end(), ',', '.');
     const std::array<std::string, 8>& figures = point && comma ? pointTexts : inputs.figures;
 
     CaseOptions options;
@@ -155,26 +224,64 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
         return result;
     }
 
-    const CaseValues values = EvaluateCase(figures, separator, options);
+    CaseValues values;
+    if (controls) {
+        ControlChoice choice{inputs.controls.bytes, inputs.controls.name, inputs.controls.taskX,
+                             inputs.controls.taskY, inputs.controls.covariates, covariateValues};
+        values = EvaluateControlCase(choice, figures[ScoreX], figures[ScoreY], separator, options);
+        if (!values.controlRefusal.empty()) {
+            result.controlRefusal = values.controlRefusal;
+            result.refusal = "File dei controlli non utilizzabile: " + values.controlRefusal;
+            return result;
+        }
+        for (std::size_t i = 0; i < 6; ++i)
+            result.controlFigures[i] = i == SampleSize ? ShowInteger(static_cast<long long>(values.controlFigures[i]))
+                                                       : ShowFigure(values.controlFigures[i], separator);
+    } else {
+        values = EvaluateCase(figures, separator, options);
+    }
     result.csv = values.csv;
     if (!values.computed) {
         result.refusal = values.refusal;
         return result;
     }
     result.computed = true;
-    const long long df = values.result.df;
+    // With covariates the tasks' tests are against the predicted scores,
+    // with their own degrees of freedom; the standardized scores are their
+    // effect sizes.
+    const long long df = covariates ? values.covariate.df : values.result.df;
+    const double zX = covariates ? values.estimates.x.zCc : values.result.zX;
+    const double zY = covariates ? values.estimates.y.zCc : values.result.zY;
     result.x = ShowTask(result.nameX, values.estimates.x, df, inputs.xHigherIsWorse, separator);
     result.y = ShowTask(result.nameY, values.estimates.y, df, inputs.yHigherIsWorse, separator);
+    if (covariates)
+        for (TaskShown* task : {&result.x, &result.y})
+            if (const std::size_t at = task->position.find("la media dei controlli"); at != std::string::npos)
+                task->position.replace(at, std::string("la media dei controlli").size(),
+                                       "il punteggio atteso dalle covariate");
+    if (controls) {
+        const double predictedX = covariates ? values.covariate.x.predicted : values.controlFigures[MeanX];
+        const double predictedY = covariates ? values.covariate.y.predicted : values.controlFigures[MeanY];
+        result.predictedX = ShowFigure(predictedX, separator);
+        result.predictedY = ShowFigure(predictedY, separator);
+    }
 
     DifferenceShown& d = result.difference;
-    d.t = ShowStatistic(values.result.t, separator);
-    d.df = ShowInteger(df);
-    d.pTwoTailed = ShowP(values.result.pTwoTailed, separator);
-    d.percentLarger = ShowPercent(values.result.percentLarger, separator) + " %";
+    if (!covariates) {
+        d.t = ShowStatistic(values.result.t, separator);
+        d.df = ShowInteger(df);
+        d.pTwoTailed = ShowP(values.result.pTwoTailed, separator);
+        d.percentLarger = ShowPercent(values.result.percentLarger, separator) + " %";
+    } else {
+        result.covariatePhrase = CovariatePhrase(inputs.controls.covariates);
+        result.basis = "Con covariate il test della differenza standardizzata non ha una forma applicabile: "
+                       "la differenza tra i due test, anche nella conclusione, si basa sul test bayesiano con "
+                       "covariate.";
+    }
     d.zDcc = ShowStatistic(values.estimates.zDcc, separator);
     // How far each score lies on its deficit side: the larger is the worse.
-    const double badX = inputs.xHigherIsWorse ? values.result.zX : -values.result.zX;
-    const double badY = inputs.yHigherIsWorse ? values.result.zY : -values.result.zY;
+    const double badX = inputs.xHigherIsWorse ? zX : -zX;
+    const double badY = inputs.yHigherIsWorse ? zY : -zY;
     d.weaker = badX == badY ? "prestazione uguale nei due test (in punti z)"
                             : "prestazione peggiore a " + (badX > badY ? result.nameX : result.nameY)
                                   + " (in punti z, nella direzione del deficit)";
@@ -199,17 +306,36 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
                                     : std::string("Conclusione non disponibile: una p necessaria non è calcolabile.");
 
     SingleCaseNumbers& n = result.numbers;
-    const stats::DiscrepancyInputs& in = values.inputs;
-    n.meanX = in.controlMeanX;
-    n.sdX = in.controlSdX;
-    n.meanY = in.controlMeanY;
-    n.sdY = in.controlSdY;
-    n.correlation = in.correlation;
-    n.sampleSize = static_cast<long long>(in.sampleSize);
-    n.scoreX = in.patientScoreX;
-    n.scoreY = in.patientScoreY;
-    n.zX = values.result.zX;
-    n.zY = values.result.zY;
+    if (!covariates) {
+        const stats::DiscrepancyInputs& in = values.inputs;
+        n.meanX = in.controlMeanX;
+        n.sdX = in.controlSdX;
+        n.meanY = in.controlMeanY;
+        n.sdY = in.controlSdY;
+        n.correlation = in.correlation;
+        n.sampleSize = static_cast<long long>(in.sampleSize);
+        n.scoreX = in.patientScoreX;
+        n.scoreY = in.patientScoreY;
+        n.df = n.sampleSize - 1;
+        n.h = 1.0 / static_cast<double>(n.sampleSize);
+    } else {
+        // The controls like the patient: each task's normal around its
+        // predicted score with the residual SD s_T.C = sqrt(a_TT.C / m),
+        // correlated by the partial correlation.
+        const normative::CovariateCase& c = values.covariate;
+        n.meanX = c.x.predicted;
+        n.sdX = std::sqrt(c.conditional.sscpXX / static_cast<double>(c.df));
+        n.meanY = c.y.predicted;
+        n.sdY = std::sqrt(c.conditional.sscpYY / static_cast<double>(c.df));
+        n.correlation = c.conditional.partialCorrelation;
+        n.sampleSize = static_cast<long long>(values.controlFigures[SampleSize]);
+        n.scoreX = values.patient.x;
+        n.scoreY = values.patient.y;
+        n.df = c.df;
+        n.h = c.conditional.h;
+    }
+    n.zX = zX;
+    n.zY = zY;
     n.zCcLowerX = values.estimates.x.zCcLower;
     n.zCcUpperX = values.estimates.x.zCcUpper;
     n.zCcLowerY = values.estimates.y.zCcLower;
@@ -218,7 +344,7 @@ SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separato
     n.xHigherIsWorse = inputs.xHigherIsWorse;
     n.yHigherIsWorse = inputs.yHigherIsWorse;
 
-    result.report = SingleCaseReport(result, values, separator);
+    result.report = SingleCaseReport(result, values, separator, inputs.controls.covariates);
     return result;
 }
 

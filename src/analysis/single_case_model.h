@@ -8,12 +8,25 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace analysis {
 
 // The fields that can be refused, in reading order: the eight figures (the
 // worksheet's entries), then the level and alpha.
 enum FieldIndex { MeanX, SdX, MeanY, SdY, Correlation, SampleSize, ScoreX, ScoreY, Level, Alpha, FieldCount };
+
+// A control file in place of the six typed control figures: its bytes and
+// name, the tasks X and Y and the covariates chosen among its variables, and
+// the patient's value of each covariate as typed.
+struct ControlFileInputs {
+    bool used = false;
+    std::string bytes;
+    std::string name;
+    std::string taskX, taskY;
+    std::vector<std::string> covariates;
+    std::vector<std::string> covariateValues;
+};
 
 struct SingleCaseInputs {
     std::array<std::string, 8> figures;  // as typed
@@ -24,6 +37,7 @@ struct SingleCaseInputs {
     std::string level = "95";  // percent
     std::string alpha;         // empty: 0.05
     bool standardPrior = false;  // else the calibrated prior
+    ControlFileInputs controls;  // when used, figures 0 to 5 are not read
 };
 
 // One task's deficit test, as shown.
@@ -56,6 +70,10 @@ struct SingleCaseNumbers {
     double scoreX = 0, scoreY = 0;
     double zX = 0, zY = 0;
     double zCcLowerX = 0, zCcUpperX = 0, zCcLowerY = 0, zCcUpperY = 0;
+    // The deficit tests' degrees of freedom and their mean's variance factor
+    // (n - 1 and 1/n; with covariates n - 1 - k and h): their cut-offs.
+    long long df = 0;
+    double h = 0;
     double alpha = 0.05;
     bool xHigherIsWorse = false, yHigherIsWorse = false;
 };
@@ -73,9 +91,43 @@ struct SingleCaseResult {
     std::string report;  // the paragraph
     std::string csv;     // header and row, as nalf_it-batch writes them
     SingleCaseNumbers numbers;
+
+    // With a control file: its refusal (shown beside its button), the six
+    // control figures it gives as shown, the scores the covariates predict
+    // (the means without covariates); with covariates the worksheet's test
+    // is not shown (difference.t, df, pTwoTailed, percentLarger stay empty)
+    // and `basis` says that the verdict's difference rests on the Bayesian test.
+    bool controls = false;
+    bool covariates = false;
+    std::string controlRefusal;
+    std::array<std::string, 6> controlFigures;
+    std::string predictedX, predictedY;
+    std::string basis;
+    std::string covariatePhrase;
+    std::vector<std::string> covariateErrors;  // beside each covariate's value; empty when fine  // "di pari età e scolarità", from the covariates' names
 };
 
 SingleCaseResult ComputeSingleCase(const SingleCaseInputs& inputs, char separator);
+
+// A control file read for the window: its variables and the figures of
+// their pairs, or the batch command's refusal of it (line and field).
+struct ControlFileShown {
+    std::string refusal;
+    std::vector<std::string> names;
+    std::string description;  // "File di dati grezzi: 12 controlli, 4 variabili."
+    std::vector<double> means, sds, correlations;
+    long long sampleSize = 0;
+};
+ControlFileShown ReadControlFileShown(const std::string& bytes, const std::string& name);
+
+// The six control figures of tasks x and y (indices into names), as the
+// disabled fields show them; empty texts when an index is out of range.
+std::array<std::string, 6> ControlFiguresShown(const ControlFileShown& file, std::size_t x, std::size_t y,
+                                               char separator);
+
+// The controls the covariates select, in words: "di pari età e scolarità"
+// for the covariates "età" and "scolarità".
+std::string CovariatePhrase(const std::vector<std::string>& names);
 
 // A refusal's warning (lines broken by CR, as the batch command keeps it)
 // as one line to show beside its field: without the "Errore di input"

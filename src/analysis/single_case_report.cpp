@@ -36,12 +36,80 @@ std::string TaskSentence(const TaskShown& task, const stats::TaskEstimates& esti
            + "; z_CC = " + task.zCc + " (IC " + level + " %: " + task.zCcInterval + ")";
 }
 
-} // namespace
-
-std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& values, char separator)
+// "Al test X: …. Al test Y: …. "
+std::string TaskSentences(const SingleCaseResult& shown, const CaseValues& values, long long df, char separator)
 {
     const SingleCaseNumbers& n = shown.numbers;
+    return "Al test " + shown.nameX + ": "
+           + TaskSentence(shown.x, values.estimates.x, df, n.xHigherIsWorse, shown.levelShown, separator) + ". "
+           + "Al test " + shown.nameY + ": "
+           + TaskSentence(shown.y, values.estimates.y, df, n.yHigherIsWorse, shown.levelShown, separator) + ". ";
+}
+
+std::string BayesSentence(const SingleCaseResult& shown, const CaseValues& values, const std::string& test,
+                          char separator)
+{
     const std::string& level = shown.levelShown;
+    if (!shown.difference.bayesNote.empty())
+        return "Il " + test + " (prior " + shown.difference.priorName + ") non è stato calcolato: "
+               + shown.difference.bayesNote + " ";
+    return "Il " + test + ", che tiene conto dell'incertezza sui parametri dei controlli attraverso la loro "
+           "distribuzione a posteriori (prior " + shown.difference.priorName + "), dà p bilaterale "
+           + (values.bayes.pTwoTailed < 0.001 ? "< " + ShowFixed(0.001, 3, separator)
+                                              : "= " + ShowFixed(values.bayes.pTwoTailed, 3, separator))
+           + "; la percentuale di controlli con una differenza più estrema è stimata in "
+           + shown.difference.bayesPercent + " (intervallo di credibilità " + level
+           + " %: " + shown.difference.bayesPercentInterval + "), e Z_DCC ha intervallo di credibilità "
+           + level + " %: " + shown.difference.bayesZDccInterval + ". ";
+}
+
+std::string VerdictSentence(const SingleCaseResult& shown)
+{
+    // The verdict goes on after the colon: its first letter (ASCII) small.
+    std::string verdict = shown.verdict;
+    if (!verdict.empty() && verdict[0] >= 'A' && verdict[0] <= 'Z')
+        verdict[0] = static_cast<char>(verdict[0] - 'A' + 'a');
+    return "Conclusione (alfa = " + shown.alphaShown + "): " + verdict;
+}
+
+// With covariates: each task against the score the covariates predict, the
+// difference by the Bayesian test alone, and the verdict's basis said.
+std::string CovariateReport(const SingleCaseResult& shown, const CaseValues& values,
+                            const std::vector<std::string>& covariates, char separator)
+{
+    const SingleCaseNumbers& n = shown.numbers;
+    const long long df = values.covariate.df;
+    std::string patient;
+    for (std::size_t c = 0; c < covariates.size() && c < values.patient.covariates.size(); ++c)
+        patient += (c == 0 ? "" : "; ") + covariates[c] + " = " + ShowFigure(values.patient.covariates[c], separator);
+    std::string text;
+    text += "Il punteggio del paziente al test " + shown.nameX + " (" + ShowFigure(n.scoreX, separator)
+            + ") e quello al test " + shown.nameY + " (" + ShowFigure(n.scoreY, separator)
+            + ") sono stati confrontati, rispetto ai controlli " + shown.covariatePhrase + " (paziente: " + patient
+            + "), con quelli di un campione di controllo di " + ShowInteger(n.sampleSize)
+            + " soggetti; i punteggi attesi dalle covariate sono " + shown.predictedX + " al test " + shown.nameX
+            + " e " + shown.predictedY + " al test " + shown.nameY + ". ";
+    text += "La presenza di un deficit in ciascun test è stata valutata con il test del deficit con covariate, che "
+            "confronta il punteggio del paziente con quello atteso dalla regressione del test sulle covariate nei "
+            "controlli, trattandone i coefficienti e la deviazione standard residua come stime. ";
+    text += TaskSentences(shown, values, df, separator);
+    text += "La differenza tra i due punteggi, rispetto ai controlli " + shown.covariatePhrase + ", ha Z_DCC = "
+            + shown.difference.zDcc + "; " + shown.difference.weaker + ". ";
+    text += BayesSentence(shown, values, "test bayesiano della differenza standardizzata con covariate", separator);
+    text += VerdictSentence(shown)
+            + " Con covariate la differenza nella conclusione si basa sul test bayesiano, perché il test della "
+              "differenza standardizzata non ha una forma con covariate.";
+    return text;
+}
+
+} // namespace
+
+std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& values, char separator,
+                             const std::vector<std::string>& covariates)
+{
+    if (shown.covariates)
+        return CovariateReport(shown, values, covariates, separator);
+    const SingleCaseNumbers& n = shown.numbers;
     const long long df = values.result.df;
     std::string text;
     text += "Il punteggio del paziente al test " + shown.nameX + " (" + ShowFigure(n.scoreX, separator)
@@ -54,35 +122,15 @@ std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& va
     text += "La presenza di un deficit in ciascun test è stata valutata con il test t modificato per il caso "
             "singolo, che confronta il punteggio di un solo paziente con un piccolo campione di controllo "
             "trattandone media e deviazione standard come stime. ";
-    text += "Al test " + shown.nameX + ": "
-            + TaskSentence(shown.x, values.estimates.x, df, n.xHigherIsWorse, level, separator) + ". ";
-    text += "Al test " + shown.nameY + ": "
-            + TaskSentence(shown.y, values.estimates.y, df, n.yHigherIsWorse, level, separator) + ". ";
+    text += TaskSentences(shown, values, df, separator);
     text += "La differenza tra i punteggi standardizzati nei due test è stata valutata con il test della "
             "differenza standardizzata, che tiene conto della correlazione tra i test nei controlli: "
             + TTestNotation(values.result.t, df, values.result.pTwoTailed, "bilaterale", separator)
             + "; si stima che " + WithArticle(shown.difference.percentLarger)
             + " della popolazione di controllo mostri una differenza più ampia; Z_DCC = " + shown.difference.zDcc
             + "; " + shown.difference.weaker + ". ";
-    if (shown.difference.bayesNote.empty()) {
-        text += "Il test bayesiano della differenza standardizzata, che tiene conto dell'incertezza sui parametri "
-                "dei controlli attraverso la loro distribuzione a posteriori (prior "
-                + shown.difference.priorName + "), dà p bilaterale "
-                + (values.bayes.pTwoTailed < 0.001 ? "< " + ShowFixed(0.001, 3, separator)
-                                                   : "= " + ShowFixed(values.bayes.pTwoTailed, 3, separator))
-                + "; la percentuale di controlli con una differenza più estrema è stimata in "
-                + shown.difference.bayesPercent + " (intervallo di credibilità " + level
-                + " %: " + shown.difference.bayesPercentInterval + "), e Z_DCC ha intervallo di credibilità "
-                + level + " %: " + shown.difference.bayesZDccInterval + ". ";
-    } else {
-        text += "Il test bayesiano della differenza standardizzata (prior " + shown.difference.priorName
-                + ") non è stato calcolato: " + shown.difference.bayesNote + " ";
-    }
-    // The verdict goes on after the colon: its first letter (ASCII) small.
-    std::string verdict = shown.verdict;
-    if (!verdict.empty() && verdict[0] >= 'A' && verdict[0] <= 'Z')
-        verdict[0] = static_cast<char>(verdict[0] - 'A' + 'a');
-    text += "Conclusione (alfa = " + shown.alphaShown + "): " + verdict;
+    text += BayesSentence(shown, values, "test bayesiano della differenza standardizzata", separator);
+    text += VerdictSentence(shown);
     return text;
 }
 

@@ -5,12 +5,17 @@
 // verdict. Italian, UTF-8, one paragraph without line breaks.
 
 #include <string>
+#include <vector>
 
 #include "analysis/batch_case.h"
 #include "analysis/single_case_model.h"
 
 namespace analysis {
 
-std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& values, char separator);
+// covariates: their names, with a control file's covariates (the shown
+// result then says so), for the paragraph that compares with controls like
+// the patient.
+std::string SingleCaseReport(const SingleCaseResult& shown, const CaseValues& values, char separator,
+                             const std::vector<std::string>& covariates = {});
 
 } // namespace analysis

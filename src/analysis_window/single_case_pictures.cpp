@@ -94,8 +94,8 @@ QSizeF DistributionsSize(const QFontMetricsF& m) { return {m.height() * 24, m.he
 void DrawPlane(QPainter& painter, const QRectF& rect, const analysis::SingleCaseResult& result, char separator)
 {
     const analysis::SingleCaseNumbers& n = result.numbers;
-    const analysis::PlaneGeometry plane = analysis::ComputePlane(
-        n.zX, n.zY, n.correlation, n.sampleSize, n.alpha, n.xHigherIsWorse, n.yHigherIsWorse);
+    const analysis::PlaneGeometry plane = analysis::ComputePlaneAt(
+        n.zX, n.zY, n.correlation, n.df, n.h, n.alpha, n.xHigherIsWorse, n.yHigherIsWorse);
     const QFontMetricsF m(painter.font());
     const qreal line = m.height();
     const qreal width = LineWidth(m);
@@ -245,7 +245,11 @@ void DrawDistributions(QPainter& painter, const QRectF& rect, const analysis::Si
             analysis::ComputeDistribution(task.mean, task.sd, task.score, task.zLower, task.zUpper);
         painter.setPen(Qt::black);
         // A long test name is cut rather than drawn past the edges.
-        const QString title = Shown(task.shown->name) + QStringLiteral(": controlli (media ")
+        // With covariates the controls like the patient: around the predicted
+        // score, with the residual SD.
+        const QString title = Shown(task.shown->name)
+                              + (result.covariates ? QStringLiteral(": controlli simili (atteso ")
+                                                   : QStringLiteral(": controlli (media "))
                               + Shown(analysis::ShowFigure(task.mean, separator)) + QStringLiteral(", DS ")
                               + Shown(analysis::ShowFigure(task.sd, separator)) + QStringLiteral(")");
         painter.drawText(QRectF(panel.left(), panel.top(), panel.width(), line), Qt::AlignHCenter,

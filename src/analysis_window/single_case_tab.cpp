@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -128,6 +129,7 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
     setObjectName(QStringLiteral("casoSingolo"));
     execSaveDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     execPrintDialog = [](QPrintDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    execOpenDialog = [](QFileDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     worksheetDataFile = [] { return analysis::WorksheetDataFilePath(); };
     today = [] { return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")); };
 
@@ -154,15 +156,7 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
     contentLayout->addStretch(1);
     Reflow();
 
-    // The tab order follows the reading order: inputs, their buttons, the
-    // results' panel is read, not visited, then the report and its buttons.
-    QList<QWidget*> order = {nomeX_, nomeY_};
-    for (QLineEdit* field : figures_)
-        order.append(field);
-    order.append({peggioreX_, peggioreY_, livello_, alfa_, prior_, importa_, calcola_, relazione_, copia_,
-                  salvaRelazione_, esportaPdf_, stampa_, esportaCsv_});
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    ApplyTabOrder();
     // The tab's focus goes to its first field.
     setFocusProxy(nomeX_);
 
@@ -174,6 +168,10 @@ SingleCaseTab::SingleCaseTab(QWidget* parent) : QWidget(parent), separator_(plat
     ConnectHandler(esportaPdf_, &QPushButton::clicked, this, &SingleCaseTab::EsportaPdfClick);
     ConnectHandler(stampa_, &QPushButton::clicked, this, &SingleCaseTab::StampaClick);
     ConnectHandler(esportaCsv_, &QPushButton::clicked, this, &SingleCaseTab::EsportaCsvClick);
+    ConnectHandler(caricaControlli_, &QPushButton::clicked, this, &SingleCaseTab::CaricaControlliClick);
+    ConnectHandler(usaDigitati_, &QPushButton::clicked, this, &SingleCaseTab::UsaDigitatiClick);
+    ConnectHandler(controlloX_, &QComboBox::currentIndexChanged, this, &SingleCaseTab::ControlChoiceChanged);
+    ConnectHandler(controlloY_, &QComboBox::currentIndexChanged, this, &SingleCaseTab::ControlChoiceChanged);
     for (QPushButton* b : {copia_, salvaRelazione_, esportaPdf_, stampa_, esportaCsv_})
         b->setEnabled(false);
 }
@@ -256,8 +254,59 @@ void SingleCaseTab::BuildInputs()
     grid->addWidget(priorLabel, row, 0);
     grid->addWidget(prior_, row++, 1);
 
+    // The control sample from a file, in place of the six control figures.
+    controlsGroup_ = new QGroupBox(QStringLiteral("Campione di controllo da file"), inputsGroup_);
+    controlsGroup_->setObjectName(QStringLiteral("gruppoControlli"));
+    auto* controls = new QGridLayout(controlsGroup_);
+    int controlRow = 0;
+    auto* fileButtons = new QHBoxLayout;
+    caricaControlli_ = MakeButton(controlsGroup_, "caricaControlli", QStringLiteral("Car&ica controlli…"));
+    usaDigitati_ = MakeButton(controlsGroup_, "usaDigitati", QStringLiteral("&Usa valori digitati"));
+    usaDigitati_->setEnabled(false);
+    fileButtons->addWidget(caricaControlli_);
+    fileButtons->addWidget(usaDigitati_);
+    fileButtons->addStretch(1);
+    controls->addLayout(fileButtons, controlRow++, 0, 1, 2);
+    fileControlli_ = new QLabel(QStringLiteral("Nessun file: si usano i valori digitati."), controlsGroup_);
+    fileControlli_->setObjectName(QStringLiteral("fileControlli"));
+    fileControlli_->setWordWrap(true);
+    fileControlli_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileControlli_->setAccessibleName(fileControlli_->text());
+    controls->addWidget(fileControlli_, controlRow++, 0, 1, 2);
+    controlliErrore_ = MakeErrorLabel(controlsGroup_, QStringLiteral("controlliErrore"));
+    controlliErrore_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    controls->addWidget(controlliErrore_, controlRow++, 0, 1, 2);
+    const auto addCombo = [&](QComboBox*& combo, const char* name, const QString& caption) {
+        auto* label = new QLabel(caption, controlsGroup_);
+        label->setObjectName(QString::fromLatin1(name) + QStringLiteral("Etichetta"));
+        label->setWordWrap(true);
+        combo = new QComboBox(controlsGroup_);
+        combo->setObjectName(QString::fromLatin1(name));
+        QString plain = caption;
+        plain.remove(QLatin1Char('&'));
+        combo->setAccessibleName(plain);
+        combo->setEnabled(false);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        label->setBuddy(combo);
+        controls->addWidget(label, controlRow, 0);
+        controls->addWidget(combo, controlRow++, 1);
+    };
+    addCombo(controlloX_, "controlloX", QStringLiteral("Varia&bile del test X:"));
+    addCombo(controlloY_, "controlloY", QStringLiteral("Variabile del test Y:"));
+    auto* covariateTitle = new QLabel(QStringLiteral("Covariate (con il valore del paziente):"), controlsGroup_);
+    covariateTitle->setObjectName(QStringLiteral("covariateEtichetta"));
+    covariateTitle->setWordWrap(true);
+    controls->addWidget(covariateTitle, controlRow++, 0, 1, 2);
+    covariatePanel_ = new QWidget(controlsGroup_);
+    covariatePanel_->setObjectName(QStringLiteral("covariate"));
+    covariateGrid_ = new QGridLayout(covariatePanel_);
+    covariateGrid_->setContentsMargins(0, 0, 0, 0);
+    controls->addWidget(covariatePanel_, controlRow++, 0, 1, 2);
+    controls->setColumnStretch(1, 1);
+    grid->addWidget(controlsGroup_, row++, 0, 1, 2);
+
     auto* buttons = new QHBoxLayout;
-    importa_ = MakeButton(inputsGroup_, "importa", QStringLiteral("&Importa dal foglio di lavoro"));
+    importa_ = MakeButton(inputsGroup_, "importa", QStringLiteral("Importa &dal foglio di lavoro"));
     calcola_ = MakeButton(inputsGroup_, "calcola", QStringLiteral("&Calcola"));
     buttons->addWidget(importa_);
     buttons->addStretch(1);
@@ -306,6 +355,7 @@ void SingleCaseTab::BuildResults()
         auto [box, form] = group(isX ? "deficitX" : "deficitY", isX ? QStringLiteral("Deficit su X") : QStringLiteral("Deficit su Y"));
         (isX ? deficitX_ : deficitY_) = box;
         const std::string p = task;
+        value(form, p + "Atteso", QStringLiteral("Punteggio atteso (dal file dei controlli)"));
         value(form, p + "T", QStringLiteral("t"));
         value(form, p + "Gl", QStringLiteral("Gradi di libertà"));
         value(form, p + "P", QStringLiteral("p unilaterale (verso punteggi più bassi)"));
@@ -332,6 +382,9 @@ void SingleCaseTab::BuildResults()
     auto [conclusion, conclusionForm] = group("conclusione", QStringLiteral("Conclusione"));
     conclusione_ = conclusion;
     value(conclusionForm, "verdetto", QStringLiteral("Verdetto"));
+    value(conclusionForm, "base", QStringLiteral("Base della conclusione"));
+    for (const char* name : {"xAtteso", "yAtteso", "base"})
+        static_cast<QFormLayout*>(values_.at(name)->parentWidget()->layout())->setRowVisible(values_.at(name), false);
     layout->addStretch(1);
 }
 
@@ -444,6 +497,27 @@ std::map<std::string, std::string> SingleCaseTab::Inputs() const
     for (QCheckBox* box : {peggioreX_, peggioreY_})
         inputs[S(box->objectName())] = std::string(1, box->isChecked() ? '1' : '0');
     inputs[S(prior_->objectName())] = S(prior_->currentData().toString());
+    // The control file by its path, the choices by their variables' names
+    // (covariates and their values one a line); the typed figures it hides
+    // are kept as typed.
+    if (usingFile_) {
+        for (std::size_t i = 0; i < typed_.size(); ++i)
+            inputs[S(figures_[i]->objectName())] = S(typed_[i]);
+        inputs["fileControlli"] = S(filePath_);
+        inputs[S(controlloX_->objectName())] = S(controlloX_->currentText());
+        inputs[S(controlloY_->objectName())] = S(controlloY_->currentText());
+        std::string names, values;
+        bool first = true;
+        for (std::size_t v = 0; v < covariateChecks_.size(); ++v)
+            if (covariateChecks_[v]->isChecked()) {
+                const char* separator = first ? "" : "\n";
+                names += separator + S(covariateChecks_[v]->text());
+                values += separator + S(covariateValues_[v]->text());
+                first = false;
+            }
+        inputs["covariate"] = names;
+        inputs["valoriCovariate"] = values;
+    }
     return inputs;
 }
 
@@ -467,6 +541,35 @@ void SingleCaseTab::RestoreInputs(const std::map<std::string, std::string>& inpu
         if (index >= 0)
             prior_->setCurrentIndex(index);
     }
+    UseTypedFigures();
+    const std::string* path = find(QStringLiteral("fileControlli"));
+    if (!path || path->empty())
+        return;
+    // A file gone or refused since: back to the typed figures, with a note.
+    if (!LoadControlFile(Q(*path))) {
+        const QString reason = controlliErrore_->text();
+        ShowControlRefusal(QStringLiteral("Il file dei controlli salvato (") + QDir::toNativeSeparators(Q(*path))
+                           + QStringLiteral(") non è più utilizzabile: si usano i valori digitati. ") + reason);
+        return;
+    }
+    const auto choose = [&](QComboBox* combo) {
+        if (const std::string* name = find(combo->objectName()))
+            if (const int index = combo->findText(Q(*name)); index >= 0)
+                combo->setCurrentIndex(index);
+    };
+    choose(controlloX_);
+    choose(controlloY_);
+    const auto lines = [](const std::string* text) {
+        return text ? Q(*text).split(QLatin1Char('\n')) : QStringList();
+    };
+    const QStringList names = lines(find(QStringLiteral("covariate")));
+    const QStringList values = lines(find(QStringLiteral("valoriCovariate")));
+    for (qsizetype c = 0; c < names.size(); ++c)
+        for (std::size_t v = 0; v < covariateChecks_.size(); ++v)
+            if (covariateChecks_[v]->text() == names[c] && covariateChecks_[v]->isEnabled()) {
+                covariateChecks_[v]->setChecked(true);
+                covariateValues_[v]->setText(c < values.size() ? values[c] : QString());
+            }
 }
 
 analysis::SingleCaseInputs SingleCaseTab::ReadInputs() const
@@ -481,7 +584,230 @@ analysis::SingleCaseInputs SingleCaseTab::ReadInputs() const
     in.level = S(livello_->text());
     in.alpha = S(alfa_->text());
     in.standardPrior = prior_->currentData().toString() == QStringLiteral("standard");
+    if (usingFile_) {
+        in.controls.used = true;
+        in.controls.bytes = fileBytes_;
+        in.controls.name = S(QStringLiteral("'") + QFileInfo(filePath_).fileName() + QStringLiteral("'"));
+        in.controls.taskX = S(controlloX_->currentText());
+        in.controls.taskY = S(controlloY_->currentText());
+        for (std::size_t v = 0; v < covariateChecks_.size(); ++v)
+            if (covariateChecks_[v]->isChecked()) {
+                in.controls.covariates.push_back(S(covariateChecks_[v]->text()));
+                in.controls.covariateValues.push_back(S(covariateValues_[v]->text()));
+            }
+    }
     return in;
+}
+
+void SingleCaseTab::ApplyTabOrder()
+{
+    // The tab order follows the reading order: inputs, their buttons, the
+    // results' panel is read, not visited, then the report and its buttons.
+    QList<QWidget*> order = {nomeX_, nomeY_};
+    for (QLineEdit* field : figures_)
+        order.append(field);
+    order.append({peggioreX_, peggioreY_, livello_, alfa_, prior_, caricaControlli_, usaDigitati_, controlloX_,
+                  controlloY_});
+    for (std::size_t v = 0; v < covariateChecks_.size(); ++v)
+        order.append({covariateChecks_[v], covariateValues_[v]});
+    order.append({importa_, calcola_, relazione_, copia_, salvaRelazione_, esportaPdf_, stampa_, esportaCsv_});
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void SingleCaseTab::ShowControlRefusal(const QString& text)
+{
+    controlliErrore_->setText(text.isEmpty() ? QString() : QStringLiteral("Errore: ") + text);
+    controlliErrore_->setVisible(!text.isEmpty());
+    caricaControlli_->setAccessibleDescription(controlliErrore_->text());
+    if (QAccessible::isActive() && !text.isEmpty()) {
+        QAccessibleEvent event(caricaControlli_, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool SingleCaseTab::LoadControlFile(const QString& path)
+{
+    std::string bytes;
+    const QString name = QStringLiteral("'") + QFileInfo(path).fileName() + QStringLiteral("'");
+    try {
+        bytes = platform::ReadFileBytes(S(QDir::toNativeSeparators(path)));
+    } catch (const platform::IoError& error) {
+        ShowControlRefusal(QStringLiteral("impossibile aprire il file dei controlli ") + name + QStringLiteral(": ")
+                           + Q(analysis::FileFailureText(error.Failure())) + QStringLiteral("."));
+        return false;
+    }
+    analysis::ControlFileShown file = analysis::ReadControlFileShown(bytes, S(name));
+    if (!file.refusal.empty()) {
+        ShowControlRefusal(Q(file.refusal));
+        return false;
+    }
+    if (file.names.size() < 2) {
+        ShowControlRefusal(QStringLiteral("il file dei controlli ") + name
+                           + QStringLiteral(" ha una sola variabile: servono i due test X e Y."));
+        return false;
+    }
+    ShowControlRefusal({});
+    if (!usingFile_)
+        for (std::size_t i = 0; i < typed_.size(); ++i)
+            typed_[i] = figures_[i]->text();
+    usingFile_ = true;
+    filePath_ = path;
+    fileBytes_ = std::move(bytes);
+    file_ = std::move(file);
+
+    // The choices listed anew: X and Y the first two variables, no covariate.
+    for (QComboBox* combo : {controlloX_, controlloY_}) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        for (const std::string& variable : file_.names)
+            combo->addItem(Q(variable));
+        combo->setEnabled(true);
+    }
+    {
+        const QSignalBlocker block(controlloY_);
+        controlloY_->setCurrentIndex(1);
+    }
+    ClearCovariates();
+    const qreal em = QFontMetricsF(font()).averageCharWidth();
+    for (std::size_t v = 0; v < file_.names.size(); ++v) {
+        const QString variable = Q(file_.names[v]);
+        auto* box = new QCheckBox(variable, covariatePanel_);
+        box->setObjectName(QStringLiteral("covariata%1").arg(v + 1));
+        box->setAccessibleName(variable);
+        const QString caption = QStringLiteral("Valore del paziente per ") + variable + QStringLiteral(":");
+        auto* label = new QLabel(caption, covariatePanel_);
+        label->setObjectName(QStringLiteral("valoreCovariata%1Etichetta").arg(v + 1));
+        label->setWordWrap(true);
+        auto* field = new QLineEdit(covariatePanel_);
+        field->setObjectName(QStringLiteral("valoreCovariata%1").arg(v + 1));
+        field->setAccessibleName(caption);
+        field->setMinimumWidth(static_cast<int>(em * 8));
+        field->setMaximumWidth(static_cast<int>(em * 16));
+        label->setBuddy(field);
+        label->hide();
+        field->hide();
+        QLabel* error = MakeErrorLabel(covariatePanel_, QStringLiteral("valoreCovariata%1Errore").arg(v + 1));
+        const int at = static_cast<int>(v) * 3;
+        covariateGrid_->addWidget(box, at, 0, 1, 2);
+        covariateGrid_->addWidget(label, at + 1, 0);
+        covariateGrid_->addWidget(field, at + 1, 1);
+        covariateGrid_->addWidget(error, at + 2, 0, 1, 2);
+        connect(box, &QCheckBox::toggled, this, [label, field, error](bool on) {
+            label->setVisible(on);
+            field->setVisible(on);
+            if (!on)
+                error->hide();
+        });
+        covariateErrors_.push_back(error);
+        covariateChecks_.push_back(box);
+        covariateLabels_.push_back(label);
+        covariateValues_.push_back(field);
+    }
+    usaDigitati_->setEnabled(true);
+    fileControlli_->setText(QStringLiteral("File: ") + QDir::toNativeSeparators(path) + QStringLiteral(". ")
+                            + Q(file_.description));
+    fileControlli_->setAccessibleName(fileControlli_->text());
+    ControlChoiceChanged();
+    ApplyTabOrder();
+    return true;
+}
+
+void SingleCaseTab::ClearCovariates()
+{
+    for (QWidget* w : covariatePanel_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete w;
+    covariateChecks_.clear();
+    covariateLabels_.clear();
+    covariateValues_.clear();
+    covariateErrors_.clear();
+}
+
+void SingleCaseTab::ControlChoiceChanged()
+{
+    if (!usingFile_)
+        return;
+    const int x = controlloX_->currentIndex(), y = controlloY_->currentIndex();
+    const std::array<std::string, 6> texts =
+        analysis::ControlFiguresShown(file_, static_cast<std::size_t>(x), static_cast<std::size_t>(y), separator_);
+    // Read-only rather than disabled: the file's figures stay legible (full
+    // contrast) and a screen reader still visits them.
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        figures_[i]->setText(Q(texts[i]));
+        figures_[i]->setReadOnly(true);
+        figures_[i]->setAccessibleDescription(QStringLiteral("Dal file dei controlli"));
+        // The window's grey behind the black text: not a field to type in.
+        QPalette palette = figures_[i]->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        figures_[i]->setPalette(palette);
+    }
+    // A task is not its own covariate: only the other variables are offered.
+    for (std::size_t v = 0; v < covariateChecks_.size(); ++v) {
+        const bool task = static_cast<int>(v) == x || static_cast<int>(v) == y;
+        if (task)
+            covariateChecks_[v]->setChecked(false);
+        covariateChecks_[v]->setVisible(!task);
+    }
+}
+
+void SingleCaseTab::CaricaControlliClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("dialogoApri"));
+    dialog.setWindowTitle(QStringLiteral("Carica controlli"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters({QStringLiteral("File CSV o di testo (*.csv *.txt *.tsv)"), QStringLiteral("Tutti i file (*)")});
+    dialog.setDirectory(savedFolder_.isEmpty() ? QDir::currentPath() : savedFolder_);
+    if (!execOpenDialog(dialog))
+        return;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    if (LoadControlFile(chosen.front())) {
+        stato_->setText(QStringLiteral("Controlli caricati: scegliere i test e le covariate, poi «Calcola»."));
+        controlloX_->setFocus(Qt::OtherFocusReason);
+    } else {
+        stato_->setText(QStringLiteral("File dei controlli non caricato: ") + controlliErrore_->text());
+        caricaControlli_->setFocus(Qt::OtherFocusReason);
+    }
+    stato_->setAccessibleName(stato_->text());
+}
+
+void SingleCaseTab::UseTypedFigures()
+{
+    if (!usingFile_)
+        return;
+    usingFile_ = false;
+    for (std::size_t i = 0; i < typed_.size(); ++i) {
+        figures_[i]->setText(typed_[i]);
+        figures_[i]->setReadOnly(false);
+        figures_[i]->setAccessibleDescription({});
+        figures_[i]->setPalette(QPalette());
+    }
+    filePath_.clear();
+    fileBytes_.clear();
+    file_ = {};
+    for (QComboBox* combo : {controlloX_, controlloY_}) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->setEnabled(false);
+    }
+    ClearCovariates();
+    usaDigitati_->setEnabled(false);
+    fileControlli_->setText(QStringLiteral("Nessun file: si usano i valori digitati."));
+    fileControlli_->setAccessibleName(fileControlli_->text());
+    ShowControlRefusal({});
+    ApplyTabOrder();
+}
+
+void SingleCaseTab::UsaDigitatiClick()
+{
+    UseTypedFigures();
+    stato_->setText(QStringLiteral("Si usano i valori digitati."));
+    stato_->setAccessibleName(stato_->text());
+    figures_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void SingleCaseTab::CalcolaClick()
@@ -569,7 +895,9 @@ void SingleCaseTab::ShowResult(const analysis::SingleCaseResult& result)
         set(prefix + "Percentuale", task->percent, result.computed ? Q(task->percentCaption) : QString());
         set(prefix + "PercentualeIntervallo", task->percentInterval,
             QStringLiteral("Intervallo della percentuale") + level);
-        set(prefix + "Zcc", task->zCc);
+        set(prefix + "Zcc", task->zCc, result.covariates ? QStringLiteral("z_CC (rispetto ai controlli ")
+                                                                + Q(result.covariatePhrase) + QStringLiteral(")")
+                                                          : QStringLiteral("z_CC"));
         set(prefix + "ZccIntervallo", task->zCcInterval, QStringLiteral("Intervallo di z_CC") + level);
         set(prefix + "Posizione", task->position);
     }
@@ -578,15 +906,42 @@ void SingleCaseTab::ShowResult(const analysis::SingleCaseResult& result)
     set("dGl", d.df);
     set("dP", d.pTwoTailed);
     set("dPercentuale", d.percentLarger);
-    set("dZdcc", d.zDcc);
+    set("dZdcc", d.zDcc, result.covariates ? QStringLiteral("Z_DCC (con covariate)") : QStringLiteral("Z_DCC"));
     set("dPeggiore", d.weakerName);
     const QString prior = QStringLiteral(" (prior ") + Q(d.priorName) + QStringLiteral(")");
-    set("bP", d.bayesNote.empty() ? d.bayesP : d.bayesNote, QStringLiteral("Test bayesiano") + prior + QStringLiteral(": p bilaterale"));
+    const QString bayes = result.covariates ? QStringLiteral("Test bayesiano con covariate") : QStringLiteral("Test bayesiano");
+    set("bP", d.bayesNote.empty() ? d.bayesP : d.bayesNote, bayes + prior + QStringLiteral(": p bilaterale"));
     set("bPercentuale", d.bayesPercent, QStringLiteral("Test bayesiano: controlli con una differenza più estrema"));
     set("bPercentualeIntervallo", d.bayesPercentInterval,
         QStringLiteral("Intervallo di credibilità della percentuale") + level);
     set("bZdccIntervallo", d.bayesZDccInterval, QStringLiteral("Intervallo di credibilità di Z_DCC") + level);
     set("verdetto", result.verdict);
+    set("xAtteso", result.predictedX);
+    set("yAtteso", result.predictedY);
+    set("base", result.basis);
+    for (const char* name : {"xAtteso", "yAtteso"})
+        static_cast<QFormLayout*>(values_.at(name)->parentWidget()->layout())
+            ->setRowVisible(values_.at(name), result.computed && result.controls);
+    static_cast<QFormLayout*>(conclusione_->layout())->setRowVisible(values_.at("base"),
+                                                                      result.computed && result.covariates);
+    // The worksheet's test has no form with covariates: its rows go.
+    for (const char* name : {"dT", "dGl", "dP", "dPercentuale"})
+        static_cast<QFormLayout*>(differenza_->layout())->setRowVisible(values_.at(name), !result.covariates);
+    ShowControlRefusal(Q(result.controlRefusal));
+    // Each chosen covariate's refusal beside its value, in the choice's order.
+    std::size_t chosen = 0;
+    for (std::size_t v = 0; v < covariateChecks_.size(); ++v) {
+        const bool checked = covariateChecks_[v]->isChecked();
+        const QString error = checked && chosen < result.covariateErrors.size()
+                                  ? Q(result.covariateErrors[chosen]) : QString();
+        chosen += checked ? 1 : 0;
+        const QString text = error.isEmpty() ? QString() : QStringLiteral("Errore: ") + error;
+        covariateErrors_[v]->setText(text);
+        covariateErrors_[v]->setVisible(!text.isEmpty());
+        covariateValues_[v]->setAccessibleDescription(text);
+        if (!text.isEmpty() && !firstBad)
+            firstBad = covariateValues_[v];
+    }
 
     plane_->Show(shown_);
     distributions_->Show(shown_);

@@ -3,7 +3,10 @@
 // model (analysis/single_case_model.h, over the batch command's own per-case
 // steps, on a worker thread) → the shown strings in the result labels, the
 // refusals beside their fields, the two pictures and the report, which is
-// copied, saved as text, exported as PDF or CSV, or printed. It computes
+// copied, saved as text, exported as PDF or CSV, or printed. A control file
+// ("Carica controlli…", read by the batch command's reader) can stand for
+// the six control figures: its tasks and covariates are chosen among its
+// variables, the figures' fields then show the file's and are disabled. It computes
 // nothing itself and saves no state: app/ keeps its inputs through Inputs()
 // and RestoreInputs().
 
@@ -12,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
@@ -49,6 +53,7 @@ public:
     // The dialogs, which tests replace: true when the user accepted.
     std::function<bool(QFileDialog&)> execSaveDialog;
     std::function<bool(QPrintDialog&)> execPrintDialog;
+    std::function<bool(QFileDialog&)> execOpenDialog;
     // Where the worksheet keeps its data file ("Importa dal foglio di lavoro").
     std::function<std::string()> worksheetDataFile;
     // The date printed on the report's pages.
@@ -76,6 +81,17 @@ private:
     void EsportaPdfClick();
     void StampaClick();
     void EsportaCsvClick();
+    void CaricaControlliClick();
+    void UsaDigitatiClick();
+    void ControlChoiceChanged();
+    // Reads the control file at path: true when the batch command's reader
+    // accepts it (the choices are then listed), else its refusal is shown.
+    bool LoadControlFile(const QString& path);
+    void ShowControlRefusal(const QString& text);
+    void UseTypedFigures();
+    // The covariates' check boxes, values and refusals removed.
+    void ClearCovariates();
+    void ApplyTabOrder();
     void CancelComputation();
 
     analysis::SingleCaseInputs ReadInputs() const;
@@ -103,6 +119,19 @@ private:
     QLineEdit* alfa_ = nullptr;
     QComboBox* prior_ = nullptr;
     std::array<QLabel*, analysis::FieldCount> fieldErrors_{};
+    QGroupBox* controlsGroup_ = nullptr;
+    QPushButton* caricaControlli_ = nullptr;
+    QLabel* fileControlli_ = nullptr;
+    QLabel* controlliErrore_ = nullptr;
+    QComboBox* controlloX_ = nullptr;
+    QComboBox* controlloY_ = nullptr;
+    QWidget* covariatePanel_ = nullptr;
+    QGridLayout* covariateGrid_ = nullptr;
+    std::vector<QCheckBox*> covariateChecks_;   // one per variable of the file
+    std::vector<QLabel*> covariateLabels_;
+    std::vector<QLineEdit*> covariateValues_;   // the patient's value, shown when checked
+    std::vector<QLabel*> covariateErrors_;      // its refusal
+    QPushButton* usaDigitati_ = nullptr;
     QPushButton* importa_ = nullptr;
     QPushButton* calcola_ = nullptr;
     QLabel* stato_ = nullptr;
@@ -127,6 +156,14 @@ private:
     QPushButton* esportaPdf_ = nullptr;
     QPushButton* stampa_ = nullptr;
     QPushButton* esportaCsv_ = nullptr;
+
+    // The control file in use (none: the typed figures), and the typed
+    // figures it hides, put back by "Usa valori digitati".
+    bool usingFile_ = false;
+    QString filePath_;
+    std::string fileBytes_;
+    analysis::ControlFileShown file_;
+    std::array<QString, 6> typed_;
 
     std::shared_ptr<analysis::SingleCaseResult> shown_;  // the result on screen
     QThread* worker_ = nullptr;

@@ -7,8 +7,8 @@
 
 namespace batch {
 
-std::variant<ControlSetup, std::string> LoadControls(command::ByteSource& source, std::string_view name,
-                                                     const Options& options)
+std::variant<normative::ControlSample, std::string> ReadControls(command::ByteSource& source, std::string_view name,
+                                                                 char decimalMark)
 {
     const std::string file(name);
     command::CsvReader reader;
@@ -39,10 +39,19 @@ std::variant<ControlSetup, std::string> LoadControls(command::ByteSource& source
                + ": la prima riga deve essere l'intestazione con i nomi delle variabili (nessun campo numerico).";
     }
     rows[0] = {reader.HeaderLine(), reader.Header()};
-    auto read = normative::ReadControlSample(rows, options.decimal);
+    auto read = normative::ReadControlSample(rows, decimalMark);
     if (const auto* error = std::get_if<normative::ControlError>(&read))
         return "il file dei controlli " + file + ", " + normative::ErrorText(*error);
+    return std::move(std::get<normative::ControlSample>(read));
+}
 
+std::variant<ControlSetup, std::string> LoadControls(command::ByteSource& source, std::string_view name,
+                                                     const Options& options)
+{
+    const std::string file(name);
+    auto read = ReadControls(source, name, options.decimal);
+    if (const auto* error = std::get_if<std::string>(&read))
+        return *error;
     ControlSetup setup;
     setup.sample = std::move(std::get<normative::ControlSample>(read));
     setup.choice = {options.tasks, options.covariates};

@@ -29,6 +29,11 @@ struct ControlSetup {
 // refuses the file (the run then ends with ExitFailed): it cannot be read, is a
 // spreadsheet's own file, its header or a figure is refused (naming the line
 // and field), or a name chosen is not among its variables.
+// The file alone, before any task is chosen (a window lists its variables):
+// its sample, or the message of LoadControls that refuses it.
+std::variant<normative::ControlSample, std::string> ReadControls(command::ByteSource& source, std::string_view name,
+                                                                 char decimalMark);
+
 std::variant<ControlSetup, std::string> LoadControls(command::ByteSource& source, std::string_view name,
                                                      const Options& options);
 

@@ -22,6 +22,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <tuple>
+
 #include "analysis/single_case_model.h"
 #include "analysis_window/single_case_pictures.h"
 #include "analysis_window/single_case_tab.h"
@@ -33,6 +35,11 @@ namespace {
 
 const QStringList FigureNames = {"mediaX", "dsX", "mediaY", "dsY", "correlazione", "numerosita", "punteggioX",
                                  "punteggioY"};
+
+const QByteArray RawControls = "age,school,naming,fluency\n"
+                               "61,8,31.5,40\n77,5,22.25,33\n70,13,35,45\n83,3,18,31\n58,17,40.75,52\n"
+                               "66,11,30,41\n72,8,27.5,38\n79,5,21,36\n64,13,36.25,47\n69,10,29,43.5\n"
+                               "75,6,24.5,35.25\n60,18,39,50\n";
 
 const QStringList UsualFigures = {"100", "15", "50", "10", "0.6", "28", "62", "49"};
 
@@ -100,8 +107,18 @@ private slots:
     void escapeDropsARunningComputation();
     void tabOrderFollowsTheReading();
     void picturesWriteWithTheUsersMark();
+    void controlFileWithCovariates();
+    void covariateValueRefusedBesideItsField();
+    void controlFileRefusedBesideItsButton();
+    void controlFileRestoredTolerantly();
 
 private:
+    // The control file written in the test's folder, chosen in the open dialog.
+    QString WriteControls(const QByteArray& bytes);
+    void LoadControls(const QString& path);
+    // Twelve raw controls, naming and fluency chosen, age and school as
+    // covariates with the patient's values 78 and 5, the scores 15 and 35.
+    void ComputeWithCovariates();
     void TypeFigures(const QStringList& figures);
     void Compute();
     // A computed case (a classical dissociation), for the report's buttons.
@@ -356,7 +373,7 @@ void TestSingleCaseTab::tabOrderFollowsTheReading()
     QCOMPARE(Child<QLineEdit>("mediaX")->accessibleName(), QStringLiteral("Media del campione di controllo al Test X:"));
     QStringList expected = {"nomeX", "nomeY"};
     expected += FigureNames;
-    expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "importa", "calcola", "relazione",
+    expected += QStringList{"peggioreX", "peggioreY", "livello", "alfa", "prior", "caricaControlli", "importa", "calcola", "relazione",
                             "copia", "salvaRelazione", "esportaPdf", "stampa", "esportaCsv"};
     Child<QLineEdit>("nomeX")->setFocus();
     QStringList visited = {QApplication::focusWidget()->objectName()};
@@ -398,6 +415,166 @@ void TestSingleCaseTab::picturesWriteWithTheUsersMark()
             QVERIFY2(!(text[i] == other && text[i - 1].isDigit() && text[i + 1].isDigit()), qPrintable(text));
             QVERIFY2(!(text[i] == QLatin1Char('-') && text[i + 1].isDigit()), qPrintable(text));
         }
+}
+
+QString TestSingleCaseTab::WriteControls(const QByteArray& bytes)
+{
+    const QString path = dir_->path() + QStringLiteral("/controlli.csv");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the control file");
+    return path;
+}
+
+void TestSingleCaseTab::LoadControls(const QString& path)
+{
+    tab_->execOpenDialog = [path](QFileDialog& dialog) {
+        dialog.selectFile(path);
+        return true;
+    };
+    // Its access key, from wherever the focus is; the button's animated
+    // click ends on Qt's timer.
+    QSignalSpy clicked(Child<QPushButton>("caricaControlli"), &QPushButton::clicked);
+    QTest::keyClick(tab_.get(), Qt::Key_I, Qt::AltModifier);
+    QVERIFY(clicked.wait(5000));
+}
+
+void TestSingleCaseTab::ComputeWithCovariates()
+{
+    TypeFigures(UsualFigures);
+    LoadControls(WriteControls(RawControls));
+    QComboBox* x = Child<QComboBox>("controlloX");
+    QCOMPARE(QApplication::focusWidget(), x);
+    // The keyboard's way: the combo box's items by the arrow keys.
+    QTest::keyClick(x, Qt::Key_Down);
+    QTest::keyClick(x, Qt::Key_Down);
+    QCOMPARE(x->currentText(), QStringLiteral("naming"));
+    Child<QComboBox>("controlloY")->setCurrentIndex(3);
+    for (const auto& [box, field, value] : {std::tuple{"covariata1", "valoreCovariata1", "78"},
+                                            std::tuple{"covariata2", "valoreCovariata2", "5"}}) {
+        QTest::keyClick(Child<QCheckBox>(box), Qt::Key_Space);
+        QVERIFY(Child<QLineEdit>(field)->isVisible());
+        QTest::keyClicks(Child<QLineEdit>(field), QString::fromLatin1(value));
+    }
+    TypeFigures({"", "", "", "", "", "", "15", "35"});
+    Compute();
+}
+
+void TestSingleCaseTab::controlFileWithCovariates()
+{
+    ComputeWithCovariates();
+    // The six control figures are the file's, shown and not editable.
+    QVERIFY(Child<QLineEdit>("mediaX")->isReadOnly());
+    QCOMPARE(Child<QLineEdit>("mediaX")->text(), Typed(QStringLiteral("29.5625")));
+    QVERIFY(Child<QLabel>("fileControlli")->text().contains(QStringLiteral("File di dati grezzi: 12 controlli")));
+    // The tasks are no covariates of their own.
+    QVERIFY(!Child<QCheckBox>("covariata3")->isVisible());
+    QVERIFY(Child<QCheckBox>("covariata1")->isVisible());
+
+    analysis::SingleCaseInputs in;
+    in.figures[analysis::ScoreX] = "15";
+    in.figures[analysis::ScoreY] = "35";
+    in.alpha = Typed(QStringLiteral("0.05")).toStdString();
+    in.controls = {true, RawControls.toStdString(), "'controlli.csv'", "naming", "fluency", {"age", "school"},
+                   {"78", "5"}};
+    const analysis::SingleCaseResult expected = analysis::ComputeSingleCase(in, Separator());
+    QVERIFY(expected.computed);
+    const auto value = [this](const char* name) { return Child<QLabel>(name)->text().toStdString(); };
+    QCOMPARE(value("xAtteso"), expected.predictedX);
+    QCOMPARE(value("xT"), expected.x.t);
+    QCOMPARE(value("xGl"), std::string("9"));
+    QCOMPARE(value("yZcc"), expected.y.zCc);
+    QCOMPARE(value("dZdcc"), expected.difference.zDcc);
+    QCOMPARE(value("bP"), expected.difference.bayesP);
+    QCOMPARE(value("verdetto"), expected.verdict);
+    QCOMPARE(value("base"), expected.basis);
+    QVERIFY(Child<QLabel>("base")->isVisible());
+    // The worksheet's test has no covariate form: its rows are hidden.
+    QVERIFY(!Child<QLabel>("dT")->isVisible());
+    QVERIFY(!Child<QLabel>("dP")->isVisible());
+    QCOMPARE(Child<QLabel>("bPEtichetta")->text(), QStringLiteral("Test bayesiano con covariate (prior calibrato): p bilaterale"));
+    QCOMPARE(Child<QLabel>("xZccEtichetta")->text(), QStringLiteral("z_CC (rispetto ai controlli di pari age e school)"));
+    QCOMPARE(Child<QPlainTextEdit>("relazione")->toPlainText().toStdString(), expected.report);
+    QVERIFY(Child<QGroupBox>("deficitX")->title().contains(QStringLiteral("naming")));
+
+    // The CSV is the batch command's for the patient's row.
+    const QString csvPath = dir_->path() + QStringLiteral("/caso.csv");
+    tab_->execSaveDialog = [csvPath](QFileDialog& dialog) {
+        dialog.selectFile(csvPath);
+        return true;
+    };
+    Child<QPushButton>("esportaCsv")->click();
+    QFile csv(csvPath);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll().toStdString(), expected.csv);
+
+    // Back to the typed figures.
+    Child<QPushButton>("usaDigitati")->click();
+    QVERIFY(!Child<QLineEdit>("mediaX")->isReadOnly());
+    QCOMPARE(Child<QLineEdit>("mediaX")->text(), QStringLiteral("100"));
+    QCOMPARE(Child<QLineEdit>("punteggioX")->text(), QStringLiteral("15"));
+    Compute();
+    QVERIFY(Child<QLabel>("dT")->isVisible());
+    QVERIFY(!Child<QLabel>("xAtteso")->isVisible());
+}
+
+void TestSingleCaseTab::covariateValueRefusedBesideItsField()
+{
+    LoadControls(WriteControls(RawControls));
+    QTest::keyClick(Child<QCheckBox>("covariata1"), Qt::Key_Space);
+    QTest::keyClicks(Child<QLineEdit>("valoreCovariata1"), QStringLiteral("anni"));
+    TypeFigures({"", "", "", "", "", "", "15", "35"});
+    Child<QComboBox>("controlloX")->setCurrentIndex(2);
+    Child<QComboBox>("controlloY")->setCurrentIndex(3);
+    Compute();
+    QLabel* error = Child<QLabel>("valoreCovariata1Errore");
+    QVERIFY(error->isVisible());
+    QVERIFY2(error->text().contains(QStringLiteral("age")), qPrintable(error->text()));
+    QCOMPARE(Child<QLineEdit>("valoreCovariata1")->accessibleDescription(), error->text());
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>("valoreCovariata1"));
+    QVERIFY(Child<QLabel>("stato")->text().startsWith(QStringLiteral("Caso non calcolato")));
+}
+
+void TestSingleCaseTab::controlFileRefusedBesideItsButton()
+{
+    const QByteArray bad = "a,b,c\n1,2,3\n4,,6\n7,8,9\n";
+    LoadControls(WriteControls(bad));
+    const analysis::ControlFileShown read = analysis::ReadControlFileShown(bad.toStdString(), "'controlli.csv'");
+    QVERIFY(!read.refusal.empty());
+    QLabel* error = Child<QLabel>("controlliErrore");
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Errore: ") + QString::fromStdString(read.refusal));
+    QVERIFY(error->text().contains(QStringLiteral("riga 3")));
+    QCOMPARE(Child<QPushButton>("caricaControlli")->accessibleDescription(), error->text());
+    QVERIFY(!Child<QLineEdit>("mediaX")->isReadOnly());
+    QVERIFY(!Child<QComboBox>("controlloX")->isEnabled());
+}
+
+void TestSingleCaseTab::controlFileRestoredTolerantly()
+{
+    ComputeWithCovariates();
+    const std::map<std::string, std::string> saved = tab_->Inputs();
+    QCOMPARE(saved.at("controlloX"), std::string("naming"));
+    QCOMPARE(saved.at("covariate"), std::string("age\nschool"));
+    QCOMPARE(saved.at("valoriCovariate"), std::string("78\n5"));
+    // The typed figures stay the saved ones, not the file's.
+    QCOMPARE(saved.at("mediaX"), std::string("100"));
+
+    auto restored = std::make_unique<analysiswindow::SingleCaseTab>();
+    restored->RestoreInputs(saved);
+    QCOMPARE(restored->Inputs(), saved);
+    QVERIFY(restored->findChild<QLineEdit*>(QStringLiteral("mediaX"))->isReadOnly());
+
+    // The file gone: the typed figures, and a note beside the button.
+    QVERIFY(QFile::remove(QString::fromStdString(saved.at("fileControlli"))));
+    restored = std::make_unique<analysiswindow::SingleCaseTab>();
+    restored->RestoreInputs(saved);
+    QLineEdit* mean = restored->findChild<QLineEdit*>(QStringLiteral("mediaX"));
+    QVERIFY(!mean->isReadOnly());
+    QCOMPARE(mean->text(), QStringLiteral("100"));
+    QLabel* note = restored->findChild<QLabel*>(QStringLiteral("controlliErrore"));
+    QVERIFY(note->text().contains(QStringLiteral("si usano i valori digitati")));
+    QVERIFY(restored->Inputs().count("fileControlli") == 0);
 }
 
 QTEST_MAIN(TestSingleCaseTab)
