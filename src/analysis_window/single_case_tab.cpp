@@ -34,6 +34,7 @@
 #include "platform/file_system.h"
 #include "platform/io_error.h"
 #include "platform/system_locale.h"
+#include "platform/worker_thread.h"
 #include "platform_qt/qt_accessibility.h"
 #include "platform_qt/qt_handlers.h"
 #include "platform_qt/qt_save_dialog.h"
@@ -820,7 +821,10 @@ void SingleCaseTab::CalcolaClick()
     const unsigned generation = ++generation_;
     // The Bayesian test takes some milliseconds, a very large sample longer:
     // off the user interface's thread, on copies of the inputs.
-    worker_ = QThread::create([inputs, separator, result] { *result = analysis::ComputeSingleCase(inputs, separator); });
+    worker_ = QThread::create([inputs, separator, result] {
+        platform::PrepareWorkerThread();
+        *result = analysis::ComputeSingleCase(inputs, separator);
+    });
     connect(worker_, &QThread::finished, this, [this, result, generation] {
         worker_->deleteLater();
         worker_ = nullptr;
