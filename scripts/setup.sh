@@ -89,6 +89,6 @@ if [ "$mode" = test ]; then
   cmake --build build -- --quiet
 else
   # Ninja says "no work to do" for named targets even when quiet.
-  cmake --build build --target nalf_it nalf_it-batch -- --quiet |
+  cmake --build build --target nalf_it nalf_it_analisi nalf_it-batch nalf_it-power -- --quiet |
     { grep -vx 'ninja: no work to do\.' || true; }
 fi
